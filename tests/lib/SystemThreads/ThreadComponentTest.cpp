@@ -1,0 +1,236 @@
+#include "Tamb/SystemThreads/HandOff.h"
+#include "Tamb/SystemThreads/ThreadComponent.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using Tamb::HandOff;
+using Tamb::TThreadComponent;
+using Tamb::TThreadState;
+
+namespace {
+
+// Records which events fired, in order, and on which thread.
+struct TEventLog {
+    std::mutex mutex;
+    std::vector<std::string> names;
+    std::vector<QThread*> threads;
+
+    void Add(const std::string& name)
+    {
+        std::lock_guard lock(mutex);
+        names.push_back(name);
+        threads.push_back(QThread::currentThread());
+    }
+    std::vector<std::string> Names()
+    {
+        std::lock_guard lock(mutex);
+        return names;
+    }
+};
+
+void Wire(TThreadComponent& component, TEventLog& log)
+{
+    component.OnStart = [&log](TThreadComponent*) { log.Add("start"); };
+    component.OnEnd = [&log](TThreadComponent*) { log.Add("end"); };
+    component.OnException = [&log](TThreadComponent*) { log.Add("exception"); };
+    component.OnTerminated = [&log](TThreadComponent*) { log.Add("terminated"); };
+}
+
+bool WaitStopped(TThreadComponent& component)
+{
+    return HandOff::WaitOnUiThread([&] { return component.ThreadState() == TThreadState::Stopped; },
+                                   std::chrono::seconds(20));
+}
+
+// Work that runs until asked to stop.
+void PollUntilTerminated(TThreadComponent* sender)
+{
+    while (!sender->Terminated()) {
+        QThread::msleep(1);
+    }
+}
+
+QThread* UiThread()
+{
+    return QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+TEST(ThreadComponent, RunsEachEventOnItsThreadInOrder)
+{
+    TEventLog log;
+    TThreadComponent component;
+    Wire(component, log);
+    QThread* workThread = nullptr;
+    component.OnThread = [&](TThreadComponent*) {
+        workThread = QThread::currentThread();
+        log.Add("thread");
+    };
+
+    component.Start();
+    ASSERT_TRUE(WaitStopped(component));
+    component.Stop(); // stopped already: nothing
+    HandOff::WaitOnUiThread([&] { return log.Names().size() == 3; }, std::chrono::seconds(5));
+
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"start", "thread", "end"}));
+    EXPECT_EQ(log.threads[0], UiThread());
+    EXPECT_NE(workThread, UiThread());
+    EXPECT_EQ(log.threads[2], UiThread());
+}
+
+TEST(ThreadComponent, StartWhileRunningDoesNothingAndTerminateEndsTheRun)
+{
+    TEventLog log;
+    TThreadComponent component;
+    Wire(component, log);
+    component.OnThread = PollUntilTerminated;
+
+    component.Start();
+    EXPECT_EQ(component.ThreadState(), TThreadState::Running);
+    auto* first = component.ThreadObject();
+    component.Start();
+    EXPECT_EQ(component.ThreadObject(), first);
+
+    component.Terminate();
+    EXPECT_TRUE(component.Terminated());
+    ASSERT_TRUE(WaitStopped(component));
+    HandOff::WaitOnUiThread([&] { return log.Names().size() == 3; }, std::chrono::seconds(5));
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"start", "terminated", "end"}));
+
+    // A new run makes a new thread object.
+    component.Start();
+    EXPECT_FALSE(component.Terminated());
+    component.Stop();
+    EXPECT_EQ(component.ThreadState(), TThreadState::Stopped);
+}
+
+TEST(ThreadComponent, TerminateWhenStoppedDoesNothing)
+{
+    TEventLog log;
+    TThreadComponent component;
+    Wire(component, log);
+    component.Terminate();
+    component.Stop();
+    EXPECT_EQ(component.ThreadState(), TThreadState::Stopped);
+    EXPECT_FALSE(component.Terminated());
+    EXPECT_TRUE(log.Names().empty());
+}
+
+TEST(ThreadComponent, PauseHoldsTheWorkAndStartResumesTheSameThread)
+{
+    TThreadComponent component;
+    std::atomic<int> steps{0};
+    component.OnThread = [&](TThreadComponent* sender) {
+        while (!sender->Terminated()) {
+            ++steps;
+            QThread::msleep(1);
+        }
+    };
+    component.Start();
+    HandOff::WaitOnUiThread([&] { return steps > 3; }, std::chrono::seconds(5));
+    component.Pause();
+    EXPECT_TRUE(component.Paused());
+    QThread::msleep(30); // let the worker reach its next poll
+    const int held = steps;
+    QThread::msleep(50);
+    EXPECT_EQ(steps.load(), held);
+
+    auto* thread = component.ThreadObject();
+    component.Start(); // resumes
+    EXPECT_TRUE(component.Running());
+    EXPECT_EQ(component.ThreadObject(), thread);
+    HandOff::WaitOnUiThread([&] { return steps > held + 3; }, std::chrono::seconds(5));
+    EXPECT_GT(steps.load(), held);
+
+    component.Pause();
+    component.Stop(); // a paused run still ends on a stop request
+    EXPECT_EQ(component.ThreadState(), TThreadState::Stopped);
+}
+
+TEST(ThreadComponent, FailingWorkReportsTheErrorThenEnds)
+{
+    TEventLog log;
+    TThreadComponent component;
+    Wire(component, log);
+    component.OnThread = [](TThreadComponent*) { throw std::runtime_error("work failed"); };
+    component.Start();
+    ASSERT_TRUE(WaitStopped(component));
+    HandOff::WaitOnUiThread([&] { return log.Names().size() == 3; }, std::chrono::seconds(5));
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"start", "exception", "end"}));
+    EXPECT_EQ(log.threads[1], UiThread());
+}
+
+TEST(ThreadComponent, WithoutCallEndOnTerminatedOnlyStoppedRunsEnd)
+{
+    TEventLog log;
+    TThreadComponent component;
+    Wire(component, log);
+    component.CallEndOnTerminated = false;
+    component.OnThread = [](TThreadComponent*) {};
+    component.Start();
+    ASSERT_TRUE(WaitStopped(component));
+    component.Stop();
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"start"}));
+}
+
+TEST(ThreadComponent, DetachedEndIsNotCalled)
+{
+    TEventLog log;
+    TThreadComponent component;
+    Wire(component, log);
+    component.OnThread = PollUntilTerminated;
+    component.Start();
+    component.OnEnd = nullptr;
+    component.Terminate();
+    ASSERT_TRUE(WaitStopped(component));
+    component.Stop();
+    HandOff::WaitOnUiThread([&] { return log.Names().size() >= 2; }, std::chrono::seconds(5));
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"start", "terminated"}));
+}
+
+TEST(ThreadComponent, StopOnTheUiThreadRunsTheWorkersHandOffs)
+{
+    TThreadComponent component;
+    std::atomic<int> handedOff{0};
+    component.OnThread = [&](TThreadComponent* sender) {
+        while (!sender->Terminated()) {
+            HandOff::RunOnUiThread([&] { ++handedOff; });
+        }
+    };
+    component.Start();
+    HandOff::WaitOnUiThread([&] { return handedOff > 5; }, std::chrono::seconds(5));
+    component.Stop(); // would deadlock if the waiting UI thread ignored hand-offs
+    EXPECT_EQ(component.ThreadState(), TThreadState::Stopped);
+    EXPECT_GT(handedOff.load(), 5);
+}
+
+TEST(ThreadComponent, DestroyedWhileWorkingWaitsAndFiresNothing)
+{
+    TEventLog log;
+    std::atomic<bool> workReturned{false};
+    {
+        auto component = std::make_unique<TThreadComponent>();
+        Wire(*component, log);
+        component->OnThread = [&](TThreadComponent* sender) {
+            PollUntilTerminated(sender);
+            QThread::msleep(20);
+            workReturned = true;
+        };
+        component->Start();
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(workReturned);
+    HandOff::ProcessPending();
+    EXPECT_EQ(log.Names(), (std::vector<std::string>{"start"}));
+}
