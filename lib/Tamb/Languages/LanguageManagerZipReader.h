@@ -3,6 +3,7 @@
 #include "Tamb/Languages/LanguageManagerReader.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <memory>
 
@@ -30,6 +31,10 @@ public:
 
     // Decompressed entries larger than this are refused as damaged.
     static constexpr qint64 MaxEntrySize = 16 * 1024 * 1024;
+
+protected:
+    // As above, but failure raises `failureMessage` instead.
+    TLanguageManagerZipReader(QByteArray archive, const QString& failureMessage);
 
 private:
     struct ZipCloser {
