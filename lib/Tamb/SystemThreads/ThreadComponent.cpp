@@ -9,9 +9,36 @@ TCustomComponentThread::TCustomComponentThread(TThreadComponent& component)
 {
 }
 
-void TCustomComponentThread::run()
+TCustomComponentThread::~TCustomComponentThread()
 {
-    m_component.ThreadExec();
+    Join();
+}
+
+void TCustomComponentThread::Start(QThread::Priority priority)
+{
+    m_thread = std::thread([this, priority] {
+        m_id = std::this_thread::get_id();
+        ApplyPriority(priority);
+        m_component.ThreadExec();
+        m_done.store(true, std::memory_order_release);
+    });
+}
+
+void TCustomComponentThread::ApplyPriority(QThread::Priority priority)
+{
+    // Only the thread itself can reach its QThread wrapper, so a change made
+    // from outside is applied at the worker's next Terminated() poll.
+    if (IsCurrent() && priority != QThread::InheritPriority && priority != m_applied) {
+        QThread::currentThread()->setPriority(priority);
+        m_applied = priority;
+    }
+}
+
+void TCustomComponentThread::Join()
+{
+    if (m_thread.joinable() && !IsCurrent()) {
+        m_thread.join();
+    }
 }
 
 TThreadComponent::TThreadComponent(QObject* owner)
@@ -44,7 +71,7 @@ void TThreadComponent::Start()
         OnStart(this);
     }
     m_state = TThreadState::Running;
-    m_thread->start(m_priority);
+    m_thread->Start(m_priority);
 }
 
 void TThreadComponent::Terminate()
@@ -104,7 +131,8 @@ bool TThreadComponent::Terminated()
     if (thread == nullptr) {
         return false;
     }
-    if (QThread::currentThread() == thread) {
+    if (thread->IsCurrent()) {
+        thread->ApplyPriority(m_priority);
         std::unique_lock lock(m_pauseMutex);
         m_pauseChanged.wait(lock, [&] { return m_state != TThreadState::Paused || thread->StopRequested(); });
     }
@@ -115,7 +143,7 @@ void TThreadComponent::SetPriority(QThread::Priority priority)
 {
     m_priority = priority;
     if ((Running() || Paused()) && m_thread) {
-        m_thread->setPriority(priority);
+        m_thread->ApplyPriority(priority); // takes effect at once when called from the work itself
     }
 }
 
@@ -162,13 +190,13 @@ void TThreadComponent::FireOnUiThread(TNotifyEvent TThreadComponent::*event, boo
 void TThreadComponent::WaitForThread()
 {
     TCustomComponentThread* thread = m_thread.get();
-    if (thread == nullptr || QThread::currentThread() == thread) {
+    if (thread == nullptr || !thread->Started() || thread->IsCurrent()) {
         return;
     }
     if (HandOff::IsUiThread()) {
-        HandOff::WaitOnUiThread([thread] { return thread->isFinished() || !thread->isRunning(); });
+        HandOff::WaitOnUiThread([thread] { return thread->Done(); });
     }
-    thread->wait();
+    thread->Join();
 }
 
 } // namespace Tamb

@@ -10,29 +10,42 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Tamb {
 
 class TThreadComponent;
 
-// The worker thread of a TThreadComponent: created for one run, its body is
-// the component's ThreadExec.
-class TCustomComponentThread final : public QThread {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TCustomComponentThread)
-
+// The worker thread of a TThreadComponent: made for one run, its body is the
+// component's ThreadExec. A plain std::thread, so that joining it orders the
+// worker's last writes before whatever the owner does next.
+class TCustomComponentThread final {
 public:
     explicit TCustomComponentThread(TThreadComponent& component);
+    ~TCustomComponentThread();
+    TCustomComponentThread(const TCustomComponentThread&) = delete;
+    TCustomComponentThread& operator=(const TCustomComponentThread&) = delete;
+
+    void Start(QThread::Priority priority);
+    // On the worker only; a no-op when the priority is already in force.
+    void ApplyPriority(QThread::Priority priority);
+    bool Started() const { return m_thread.joinable(); }
+    bool IsCurrent() const { return std::this_thread::get_id() == m_id.load(); }
 
     void RequestStop() { m_stopRequested = true; }
     bool StopRequested() const { return m_stopRequested; }
 
-protected:
-    void run() override;
+    // Set as the body's last step.
+    bool Done() const { return m_done.load(std::memory_order_acquire); }
+    void Join();
 
 private:
     TThreadComponent& m_component;
+    std::thread m_thread;
+    std::atomic<std::thread::id> m_id{};
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_done{false};
+    QThread::Priority m_applied = QThread::InheritPriority; // worker's own
 };
 
 // One worker thread behind three events: OnStart prepares the window (on the
@@ -67,7 +80,8 @@ public:
 
     bool Running() const { return ThreadState() == TThreadState::Running; }
     bool Paused() const { return ThreadState() == TThreadState::Paused; }
-    // Polled by the work. On the worker thread it also holds while paused.
+    // Polled by the work. On the worker thread it also holds while paused and
+    // applies a priority changed meanwhile.
     bool Terminated();
 
     TThreadState ThreadState() const { return m_state.load(); }
@@ -97,7 +111,7 @@ private:
     std::unique_ptr<TCustomComponentThread> m_thread;
     std::atomic<TThreadState> m_state{TThreadState::Stopped};
     std::atomic<bool> m_destroyed{false};
-    QThread::Priority m_priority = QThread::NormalPriority;
+    std::atomic<QThread::Priority> m_priority{QThread::NormalPriority};
 
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseChanged;
