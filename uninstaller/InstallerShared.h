@@ -17,7 +17,7 @@ enum class TInstallSupport {
 struct TPreviousInstall {
     bool Exists = false;
     QString InstallPath;                             // "InstallLocation"; empty when absent
-    TInstallSupport Kind = TInstallSupport::Both;    // ThisUser or AllUser once looked up
+    TInstallSupport Kind = TInstallSupport::Both;    // the hive of the last key looked at
     Tamb::TVersion Version;                          // "DisplayVersion"; empty when absent or not a version
 };
 
