@@ -7,7 +7,7 @@ namespace Tamb {
 
 // Shell folders by their registry value names ("Programs", "Desktop",
 // "AppData", "Local AppData", "Start Menu" for the user; "Common Programs",
-// "Common Desktop", "Common Start Menu", "Common AppData" for all users).
+// "Common Desktop", "Common Start Menu" for all users).
 // A value stored under
 //   <hive>\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders
 // wins, then one under "...\Explorer\Shell Folders"; otherwise this platform's
@@ -27,9 +27,10 @@ QString ShellFolderValue(bool Common, const QString& ValueName);
 // names first, then the user's), ignoring case; then every %VAR% whose
 // variable is set and not empty (first occurrence of the token, ignoring
 // case). The Windows names APPDATA, LOCALAPPDATA, TEMP, TMP, USERPROFILE,
-// SYSTEMROOT, WINDIR, SYSTEMDRIVE, PROGRAMDATA, ALLUSERSPROFILE map to their
-// stand-ins on this platform (any case); other names are looked up in the
-// environment as written. A token whose variable is unset stays as written.
+// SYSTEMROOT and WINDIR map to their stand-ins on this platform (any case:
+// the XDG folders, $TMPDIR, $HOME, "/"); other names are looked up in the
+// environment as written. A token whose variable is unset or empty stays as
+// written; an inserted value is not scanned again.
 // Finally "\" separators become "/", so Windows-style literals such as
 // "%APPDATA%\Tamberlo Software\Larkspan" give a usable path.
 QString ExpandPath(const QString& Path);

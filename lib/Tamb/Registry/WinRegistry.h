@@ -22,7 +22,7 @@ enum class TRegistryMode {
 // A key location split into its hive and the key path relative to it.
 struct TKeyLocation {
     TRegistryHive Hive = TRegistryHive::CurrentUser;
-    QString Path; // relative to Hive, "\"-separated, always ending with "\"
+    QString Path; // relative to Hive, "\"-separated, ending with "\" unless it is the hive itself ("")
 };
 
 // Registry helper working on key locations such as
