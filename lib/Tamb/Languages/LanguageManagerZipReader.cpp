@@ -21,6 +21,9 @@ TLanguageManagerZipReader::TLanguageManagerZipReader(QByteArray archive)
 TLanguageManagerZipReader::TLanguageManagerZipReader(QByteArray archive, const QString& failureMessage)
     : m_archiveData(std::move(archive))
 {
+    // libzip takes zero bytes for an empty archive; a bundle without entries is damaged.
+    if (m_archiveData.isEmpty())
+        throw TLanguageException(failureMessage);
     zip_error_t error;
     zip_error_init(&error);
     // The source reads straight from m_archiveData (no copy, not freed by libzip).
