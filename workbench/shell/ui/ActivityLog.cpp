@@ -1,0 +1,103 @@
+#include "shell/ui/ActivityLog.h"
+
+#include "shell/ui/UILogs.h"
+
+#include <Tamb/SystemThreads/HandOff.h>
+
+#include <QLabel>
+
+namespace Larkspan {
+
+TActivityLog::TActivityLog(QWidget* mainWindow, QLabel* counterPanel)
+    : m_mainWindow(mainWindow)
+    , m_counterPanel(counterPanel)
+{
+    UpdateCounters();
+}
+
+TActivityLog::~TActivityLog()
+{
+    // The viewer reads the store, which goes with this object.
+    delete m_viewer.data();
+}
+
+void TActivityLog::Add(const QString& text, TLogLevel level)
+{
+    m_store.Add(text, level);
+    if (Tamb::HandOff::IsUiThread()) {
+        UpdateCounters();
+        if (ViewerVisible()) {
+            m_viewer->ShowNewLogs();
+        }
+        return;
+    }
+    if (m_viewerShown.load()) {
+        // One hand-off shows everything added so far, so concurrent callers
+        // mostly find their entries already on screen.
+        Tamb::HandOff::RunOnUiThread([this] {
+            UpdateCounters();
+            if (ViewerVisible()) {
+                m_viewer->ShowNewLogs();
+            }
+        });
+        return;
+    }
+    ScheduleCounterUpdate();
+}
+
+void TActivityLog::ScheduleCounterUpdate()
+{
+    if (m_counterUpdateQueued.exchange(true)) {
+        return; // an update is on its way and will read the latest counts
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_counterUpdateQueued.store(false);
+            UpdateCounters();
+        },
+        Qt::QueuedConnection);
+}
+
+void TActivityLog::ShowViewer()
+{
+    if (ViewerVisible()) {
+        return;
+    }
+    delete m_viewer.data(); // a hidden one left over from closing
+    m_viewer = new TFormLogsViewer(m_store, m_mainWindow);
+    connect(m_viewer, &TFormLogsViewer::LogsCleared, this, &TActivityLog::UpdateCounters);
+    connect(m_viewer, &QObject::destroyed, this, [this] { m_viewerShown.store(false); });
+    m_viewer->show();
+    m_viewerShown.store(true);
+}
+
+TFormLogsViewer* TActivityLog::Viewer() const
+{
+    return m_viewer.data();
+}
+
+TLogStore& TActivityLog::Store()
+{
+    return m_store;
+}
+
+void TActivityLog::SetCounterPanel(QLabel* counterPanel)
+{
+    m_counterPanel = counterPanel;
+    UpdateCounters();
+}
+
+void TActivityLog::UpdateCounters()
+{
+    if (m_counterPanel != nullptr) {
+        m_counterPanel->setText(m_store.CounterText());
+    }
+}
+
+bool TActivityLog::ViewerVisible() const
+{
+    return m_viewer != nullptr && m_viewer->isVisible();
+}
+
+} // namespace Larkspan

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shell/LogData.h"
+#include "shell/LogStore.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+
+class QLabel;
+class QWidget;
+
+namespace Larkspan {
+
+class TFormLogsViewer;
+
+// The main window's activity log: the store, the error and warning counters
+// in the status bar, and the one "Logs Viewer" window. Add may be called from
+// any thread; everything else belongs to the user-interface thread.
+class TActivityLog final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TActivityLog)
+
+public:
+    // `mainWindow` centres and owns the viewer; `counterPanel` shows the counters.
+    TActivityLog(QWidget* mainWindow, QLabel* counterPanel);
+    ~TActivityLog() override;
+
+    // Appends an entry and brings the counters and an open viewer up to date.
+    // A worker waits while an open viewer takes the entry; otherwise the
+    // counters follow on the user-interface thread without holding it up.
+    void Add(const QString& text, TLogLevel level);
+
+    // The "Log Viewer" command: opens the viewer unless one is open and visible.
+    void ShowViewer();
+    TFormLogsViewer* Viewer() const;
+
+    TLogStore& Store();
+    void SetCounterPanel(QLabel* counterPanel);
+    void UpdateCounters();
+
+private:
+    bool ViewerVisible() const;
+    void ScheduleCounterUpdate();
+
+    QWidget* m_mainWindow;
+    QPointer<QLabel> m_counterPanel;
+    TLogStore m_store;
+    QPointer<TFormLogsViewer> m_viewer;
+    // Read by workers to decide whether to wait for the viewer.
+    std::atomic<bool> m_viewerShown{false};
+    std::atomic<bool> m_counterUpdateQueued{false};
+};
+
+} // namespace Larkspan
