@@ -1,0 +1,69 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QStringList>
+
+class QsciLexer;
+
+namespace Larkspan {
+
+// The program's text editor: line numbers, tabs of 4, one of seven colouring
+// schemes, colours that follow the light or dark theme, and file drop.
+class TTextEditor final : public QsciScintilla {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTextEditor)
+
+public:
+    explicit TTextEditor(QWidget* parent = nullptr);
+    ~TTextEditor() override;
+
+    // Colouring scheme by tag (EditorSchemes); an invalid tag selects none.
+    int SchemeTag() const { return m_schemeTag; }
+    QString SchemeName() const;
+    void SetScheme(int tag);
+    // False, and nothing changed, for an unknown name.
+    bool SetSchemeByName(const QString& name);
+
+    // Recolours gutter, paper and the JSON and XML schemes for the theme.
+    void ApplyTheme(bool dark);
+    bool DarkTheme() const { return m_dark; }
+
+    bool WordWrap() const;
+    void SetWordWrap(bool wrap);
+
+    // The data editor's own editor offers no "Open editor".
+    bool IsDataEditor() const { return m_dataEditor; }
+    void SetDataEditor(bool dataEditor) { m_dataEditor = dataEditor; }
+
+    // The text as a list of lines and back (a final line break adds no line).
+    QStringList Lines() const;
+    void SetLines(const QStringList& lines);
+
+    // Replaces the text with the file's; false, text untouched, when the file
+    // cannot be read.
+    bool LoadFile(const QString& path, QString* error = nullptr);
+
+signals:
+    // A dropped file could not be read.
+    void fileDropFailed(const QString& path, const QString& error);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool AcceptsFileDrop(const QMimeData* mime) const;
+    void ApplyColours();
+
+    int m_schemeTag = 0;
+    QsciLexer* m_lexer = nullptr;
+    bool m_dark = false;
+    bool m_dataEditor = false;
+};
+
+// Applies the theme to every text editor below `root` (root included).
+void ApplyEditorThemes(QWidget* root, bool dark);
+
+} // namespace Larkspan
