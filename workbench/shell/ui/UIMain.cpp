@@ -1,0 +1,648 @@
+#include "shell/ui/UIMain.h"
+
+#include "shell/ui/Application.h"
+#include "shell/ui/Theme.h"
+#include "shell/ui/UIAbout.h"
+#include "shell/ui/UIActionWait.h"
+#include "shell/ui/UIPleaseWait.h"
+#include "shell/ui/ProductInfo.h"
+#include "shell/ui/WidgetPrompts.h"
+
+#include "Tamb/SystemThreads/HandOff.h"
+#include "platform/KnownFolders.h"
+#include "platform/gui/DesktopShell.h"
+#include "platform/gui/ThemePreference.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Larkspan {
+namespace {
+
+struct TToolTabInfo {
+    const char* caption;
+    const char* key; // object names of the tab's widgets
+};
+
+constexpr TToolTabInfo kToolTabs[kToolTabCount] = {
+    {"HTTP protocol", "Http"},      {"Web Sockets", "WebSockets"}, {"TCP Server", "TcpServer"},
+    {"UDP Server", "UdpServer"},    {"TCP Client", "TcpClient"},   {"UDP Client", "UdpClient"},
+    {"Port scanner", "PortScanner"}, {"UPnP", "Upnp"},
+};
+
+constexpr int kConfigColumnWidth = 330;
+
+struct TCommandInfo {
+    TMenuCommand command;
+    const char* caption;
+    const char* shortcut;
+    const char* objectName;
+};
+
+constexpr TCommandInfo kCommands[kMenuCommandCount] = {
+    {TMenuCommand::NewWindow, "&New Window", "Ctrl+Shift+N", "actNewWindow"},
+    {TMenuCommand::NewProject, "N&ew Project...", "Ctrl+N", "actNewProject"},
+    {TMenuCommand::OpenProject, "&Open Project...", "Ctrl+O", "actOpenProject"},
+    {TMenuCommand::SaveProject, "&Save Project", "Ctrl+S", "actSaveProject"},
+    {TMenuCommand::SaveProjectAs, "S&ave Project As...", "Ctrl+Shift+S", "actSaveProjectAs"},
+    {TMenuCommand::ClearHistory, "&Clear history", "", "actClearHistory"},
+    {TMenuCommand::OpenLastProject, "O&pen Last used Project", "Ctrl+Shift+T", "actOpenLastProject"},
+    {TMenuCommand::Exit, "Ex&it", "Alt+F4", "actExit"},
+    {TMenuCommand::HtmlNetRequests, "&HTML NET REQUESTS", "", "actHtmlNetRequests"},
+    {TMenuCommand::ExportResponseBody, "&Export Response Body", "", "actExportResponseBody"},
+    {TMenuCommand::AlwaysOnTop, "&Always on top", "", "actAlwaysOnTop"},
+    {TMenuCommand::ResizePanel, "&Resize panel", "", "actResizePanel"},
+    {TMenuCommand::FormOpacity, "&Form opacity: 255", "", "actFormOpacity"},
+    {TMenuCommand::Settings, "&Settings...", "Ctrl+Shift+P", "actSettings"},
+    {TMenuCommand::LogViewer, "&Log Viewer", "F2", "actLogViewer"},
+    {TMenuCommand::About, "&About", "", "actAbout"},
+    {TMenuCommand::CheckForUpdates, "&Check for updates...", "", "actCheckForUpdates"},
+    {TMenuCommand::GetSupport, "&Get Support", "F1", "actGetSupport"},
+};
+
+// Commands whose work lives in parts of the program that hook themselves in;
+// until then they are shown but cannot be chosen.
+constexpr TMenuCommand kCommandsAwaitingHooks[] = {
+    TMenuCommand::NewProject,      TMenuCommand::OpenProject,        TMenuCommand::SaveProject,
+    TMenuCommand::SaveProjectAs,   TMenuCommand::ClearHistory,       TMenuCommand::OpenLastProject,
+    TMenuCommand::HtmlNetRequests, TMenuCommand::ExportResponseBody, TMenuCommand::ResizePanel,
+    TMenuCommand::Settings,        TMenuCommand::LogViewer,          TMenuCommand::CheckForUpdates,
+};
+
+// A menu entry: a command, a separator, or the History submenu.
+enum class TEntryKind { Command, Separator, HistoryMenu };
+struct TMenuEntry {
+    TEntryKind kind;
+    TMenuCommand command = TMenuCommand::Exit;
+};
+constexpr TMenuEntry Cmd(TMenuCommand command)
+{
+    return {TEntryKind::Command, command};
+}
+constexpr TMenuEntry kSeparator{TEntryKind::Separator};
+constexpr TMenuEntry kHistory{TEntryKind::HistoryMenu};
+
+const QString kOpacityCaption = QStringLiteral("Form opacity: %1");
+
+constexpr int kOpacityHotKeyLimit = 100;
+
+// Whole number as the opacity box accepts it; anything else raises.
+long long ParseWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const long long value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok) {
+        throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    }
+    return value;
+}
+
+} // namespace
+
+TMain::TMain(IPrompts* prompts, QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Main"));
+    if (prompts == nullptr) {
+        m_ownPrompts = std::make_unique<TWidgetPrompts>(this);
+        prompts = m_ownPrompts.get();
+    }
+    m_prompts = prompts;
+    m_pleaseWait = std::make_unique<TFormPleaseWait>(this);
+
+    BuildTabs();
+    BuildMenus();
+    BuildStatusBar();
+    ConnectShellCommands();
+
+    setMinimumSize(500, 300);
+    resize(1336, 704 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    UpdateCaptionBar();
+    qApp->installEventFilter(this);
+
+    FormCreate();
+}
+
+TMain::~TMain()
+{
+    qApp->removeEventFilter(this);
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+        app->SetExceptionHandler({});
+    }
+    m_pleaseWait->Close();
+    ReleaseAll();
+}
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+QString TMain::ToolTabCaption(TToolTab tab)
+{
+    return QString::fromLatin1(kToolTabs[static_cast<int>(tab)].caption);
+}
+
+void TMain::BuildTabs()
+{
+    m_toolTabs = new QTabWidget(this);
+    m_toolTabs->setObjectName(QStringLiteral("ToolTabs"));
+    m_toolTabs->setAccessibleName(QStringLiteral("Tools"));
+    m_toolTabs->setTabPosition(QTabWidget::West);
+    m_toolTabs->setDocumentMode(true);
+    for (int i = 0; i < kToolTabCount; ++i) {
+        m_pages[i] = BuildToolPage(static_cast<TToolTab>(i));
+    }
+    setCentralWidget(m_toolTabs);
+}
+
+TMain::TToolPage TMain::BuildToolPage(TToolTab tab)
+{
+    const TToolTabInfo& info = kToolTabs[static_cast<int>(tab)];
+    const QString key = QString::fromLatin1(info.key);
+    const QString caption = QString::fromLatin1(info.caption);
+
+    auto* page = new QWidget(m_toolTabs);
+    page->setObjectName(QStringLiteral("ToolPage") + key);
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+
+    TToolPage parts;
+    parts.splitter = new QSplitter(Qt::Horizontal, page);
+    parts.splitter->setObjectName(QStringLiteral("Splitter") + key);
+    parts.splitter->setAccessibleName(caption + QStringLiteral(" splitter"));
+    parts.splitter->setChildrenCollapsible(false);
+
+    parts.configColumn = new QScrollArea(parts.splitter);
+    parts.configColumn->setObjectName(QStringLiteral("ConfigColumn") + key);
+    parts.configColumn->setAccessibleName(caption + QStringLiteral(" configuration"));
+    parts.configColumn->setWidgetResizable(true);
+    parts.configColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    parts.configColumn->setFrameShape(QFrame::NoFrame);
+
+    parts.configPanels = new QWidget;
+    parts.configPanels->setObjectName(QStringLiteral("ConfigPanels") + key);
+    auto* panelsLayout = new QVBoxLayout(parts.configPanels);
+    panelsLayout->setContentsMargins(0, 0, 0, 0);
+    panelsLayout->setSpacing(2);
+    panelsLayout->setAlignment(Qt::AlignTop);
+    parts.configColumn->setWidget(parts.configPanels);
+
+    parts.workArea = new QWidget(parts.splitter);
+    parts.workArea->setObjectName(QStringLiteral("WorkArea") + key);
+    parts.workArea->setAccessibleName(caption + QStringLiteral(" work area"));
+    auto* workLayout = new QVBoxLayout(parts.workArea);
+    workLayout->setContentsMargins(0, 0, 0, 0);
+
+    parts.splitter->addWidget(parts.configColumn);
+    parts.splitter->addWidget(parts.workArea);
+    parts.splitter->setStretchFactor(0, 0);
+    parts.splitter->setStretchFactor(1, 1);
+    parts.splitter->setSizes({kConfigColumnWidth, 1336 - kConfigColumnWidth});
+    pageLayout->addWidget(parts.splitter);
+
+    m_toolTabs->addTab(page, caption);
+    return parts;
+}
+
+void TMain::BuildMenus()
+{
+    for (const TCommandInfo& info : kCommands) {
+        auto* action = new QAction(QString::fromLatin1(info.caption), this);
+        action->setObjectName(QString::fromLatin1(info.objectName));
+        if (info.shortcut[0] != '\0') {
+            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+        }
+        m_commands[static_cast<int>(info.command)] = action;
+    }
+    Command(TMenuCommand::AlwaysOnTop)->setCheckable(true);
+    for (TMenuCommand command : kCommandsAwaitingHooks) {
+        Command(command)->setEnabled(false);
+    }
+
+    using C = TMenuCommand;
+    const auto addMenu = [this](const QString& title, const QString& name, std::initializer_list<TMenuEntry> entries) {
+        QMenu* menu = menuBar()->addMenu(title);
+        menu->setObjectName(name);
+        for (const TMenuEntry& entry : entries) {
+            switch (entry.kind) {
+            case TEntryKind::Command:
+                menu->addAction(Command(entry.command));
+                break;
+            case TEntryKind::Separator:
+                menu->addSeparator();
+                break;
+            case TEntryKind::HistoryMenu:
+                m_historyMenu = menu->addMenu(QStringLiteral("&History"));
+                m_historyMenu->setObjectName(QStringLiteral("MenuHistory"));
+                m_historyMenu->addAction(Command(C::ClearHistory));
+                m_historyMenu->addSeparator();
+                break;
+            }
+        }
+    };
+    addMenu(QStringLiteral("&File"), QStringLiteral("MenuFile"),
+            {Cmd(C::NewWindow), kSeparator, Cmd(C::NewProject), Cmd(C::OpenProject), kSeparator, Cmd(C::SaveProject),
+             Cmd(C::SaveProjectAs), kSeparator, kHistory, Cmd(C::OpenLastProject), kSeparator, Cmd(C::Exit)});
+    addMenu(QStringLiteral("&Action"), QStringLiteral("MenuAction"),
+            {Cmd(C::HtmlNetRequests), Cmd(C::ExportResponseBody)});
+    addMenu(QStringLiteral("&View"), QStringLiteral("MenuView"),
+            {Cmd(C::AlwaysOnTop), kSeparator, Cmd(C::ResizePanel), kSeparator, Cmd(C::FormOpacity), kSeparator,
+             Cmd(C::Settings)});
+    addMenu(QStringLiteral("&Tools"), QStringLiteral("MenuTools"), {Cmd(C::LogViewer)});
+    addMenu(QStringLiteral("&Help"), QStringLiteral("MenuHelp"),
+            {Cmd(C::About), kSeparator, Cmd(C::CheckForUpdates), kSeparator, Cmd(C::GetSupport)});
+}
+
+void TMain::BuildStatusBar()
+{
+    const auto makePanel = [this](int index, const QString& text) {
+        auto* panel = new QLabel(text, statusBar());
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(index));
+        m_statusPanels[index] = panel;
+        return panel;
+    };
+    QLabel* status = makePanel(0, QStringLiteral("Status: Waiting..."));
+    status->setFixedWidth(250);
+    status->setAccessibleName(QStringLiteral("Status"));
+    QLabel* counters = makePanel(1, QStringLiteral("0 errors, 0 warnings"));
+    counters->setFixedWidth(150);
+    counters->setAccessibleName(QStringLiteral("Log counters"));
+    QLabel* notice = makePanel(2, ProductInfo::StatusBarNotice());
+    notice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    notice->setAccessibleName(QStringLiteral("Notice"));
+    statusBar()->addWidget(status);
+    statusBar()->addWidget(counters);
+    statusBar()->addPermanentWidget(notice, 1);
+}
+
+void TMain::ConnectShellCommands()
+{
+    ConnectCommand(TMenuCommand::NewWindow, [this] { NewWindowClick(); });
+    ConnectCommand(TMenuCommand::Exit, [this] { close(); });
+    connect(Command(TMenuCommand::AlwaysOnTop), &QAction::toggled, this,
+            [this](bool checked) { RunGuarded([this, checked] { AlwaysOnTopClick(checked); }); });
+    ConnectCommand(TMenuCommand::FormOpacity, [this] { FormOpacityClick(); });
+    ConnectCommand(TMenuCommand::About, [this] { AboutClick(); });
+    ConnectCommand(TMenuCommand::GetSupport, [this] { GetSupportClick(); });
+}
+
+void TMain::ConnectCommand(TMenuCommand command, const std::function<void()>& work)
+{
+    connect(Command(command), &QAction::triggered, this, [this, work] { RunGuarded(work); });
+}
+
+// ---------------------------------------------------------------------------
+// Creation and closing
+
+void TMain::FormCreate()
+{
+    RunGuarded([this] {
+        InstallExceptionHandler();
+        ComputeDataFolder();
+        ShowFirstTab();
+        ApplyTheme(-1);
+    });
+}
+
+void TMain::InstallExceptionHandler()
+{
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+        app->SetExceptionHandler([this](QObject* sender, const QString& message) { HandleException(sender, message); });
+    }
+}
+
+void TMain::ComputeDataFolder()
+{
+    m_dataFolder = Platform::GetAppDataFolder(Platform::MakerFolderName(), QStringLiteral("Larkspan"), 1, true);
+    m_recentsPath = m_dataFolder + QStringLiteral("recents.txt");
+}
+
+void TMain::ShowFirstTab()
+{
+    m_toolTabs->setCurrentIndex(0);
+}
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    if (!QueryClose()) {
+        event->ignore();
+        return;
+    }
+    Shutdown();
+    event->accept();
+}
+
+bool TMain::QueryClose()
+{
+    return true;
+}
+
+void TMain::Shutdown()
+{
+    m_pleaseWait->Close();
+    ReleaseAll();
+}
+
+void TMain::AddRelease(std::function<void()> release)
+{
+    m_releaseList.push_back(std::move(release));
+}
+
+void TMain::ReleaseAll()
+{
+    std::vector<std::function<void()>> releases = std::move(m_releaseList);
+    m_releaseList.clear();
+    for (const auto& release : releases) {
+        RunGuarded(release);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+void TMain::SetStatus(const QString& status)
+{
+    Tamb::HandOff::RunOnUiThread([this, status] { m_statusPanels[0]->setText(QStringLiteral("Status: ") + status); });
+}
+
+void TMain::AddLog(const QString& text, TLogLevel level)
+{
+    {
+        std::lock_guard lock(m_logMutex);
+        m_logStore.append(TLogData{level, QDateTime::currentDateTime(), text});
+    }
+    UpdateLogCounters();
+}
+
+QList<TLogData> TMain::LogSnapshot() const
+{
+    std::lock_guard lock(m_logMutex);
+    return m_logStore;
+}
+
+void TMain::UpdateLogCounters()
+{
+    // Counted on the UI thread so that concurrent callers never leave an older
+    // count on the panel.
+    Tamb::HandOff::RunOnUiThread([this] {
+        int errors = 0;
+        int warnings = 0;
+        {
+            std::lock_guard lock(m_logMutex);
+            for (const TLogData& entry : m_logStore) {
+                errors += entry.ALevel == TLogLevel::Error ? 1 : 0;
+                warnings += entry.ALevel == TLogLevel::Warning ? 1 : 0;
+            }
+        }
+        m_statusPanels[1]->setText(QStringLiteral("%1 errors, %2 warnings").arg(errors).arg(warnings));
+    });
+}
+
+void TMain::ChangesMade()
+{
+    if (m_unsavedChanges) {
+        return;
+    }
+    m_unsavedChanges = true;
+    UpdateCaptionBar();
+}
+
+void TMain::SetUnsavedChanges(bool unsaved)
+{
+    m_unsavedChanges = unsaved;
+    UpdateCaptionBar();
+}
+
+void TMain::SetDocumentPath(const QString& path)
+{
+    m_documentPath = path;
+    UpdateCaptionBar();
+}
+
+void TMain::UpdateCaptionBar()
+{
+    QString caption = m_documentPath.isEmpty() ? QStringLiteral("New Project")
+                                                : QFileInfo(m_documentPath).fileName();
+    caption += QStringLiteral(" - Larkspan");
+    if (m_unsavedChanges) {
+        caption.prepend(u'*');
+    }
+    setWindowTitle(caption);
+}
+
+bool TMain::OpenTextEditor(QStringList& edit, bool readOnly)
+{
+    return Prompts().EditText(edit, readOnly);
+}
+
+IPrompts& TMain::Prompts()
+{
+    return *m_prompts;
+}
+
+IBusyWindow& TMain::PleaseWait()
+{
+    return *m_pleaseWait;
+}
+
+void TMain::WaitForAction(const QString& taskName, const QString& taskDescription,
+                          const std::function<void(bool& resolved)>& check, const std::function<void()>& finalise)
+{
+    TFormActionWait::Open(this, taskName, taskDescription, check, finalise);
+}
+
+void TMain::HandleException(QObject* sender, const std::exception& error)
+{
+    HandleException(sender, QString::fromUtf8(error.what()));
+}
+
+void TMain::HandleException(QObject* /*sender*/, const QString& message)
+{
+    AddLog(QStringLiteral("EXCEPTION OCCURED! Message: ") + message, TLogLevel::Error);
+    switch (static_cast<TExceptionHandling>(m_appSettings.ExceptionHandling)) {
+    case TExceptionHandling::HandledByApplication:
+        Prompts().Error(message);
+        break;
+    case TExceptionHandling::Quiet:
+        break;
+    case TExceptionHandling::Reduced:
+        Prompts().Information(QStringLiteral("The application encountered an error:\r") + message
+                              + QStringLiteral("\r\rIf this issue persists, please report this bug."));
+        break;
+    }
+}
+
+void TMain::RunGuarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        HandleException(this, error);
+    } catch (...) {
+        HandleException(this, QStringLiteral("Unknown exception."));
+    }
+}
+
+void TMain::ApplyTheme(int themeOverride)
+{
+    const int index = themeOverride == -1 ? m_appSettings.ThemeIndex : themeOverride;
+    bool dark = false;
+    if (index == 1) {
+        dark = true;
+    } else if (index == 2) {
+        // A missing or unreadable preference counts as dark.
+        dark = Platform::AppsUseLightTheme() != 1;
+    }
+    Theme::ApplyVisualStyle(dark);
+    m_darkThemeActive = dark;
+    RecurseApply(this);
+}
+
+void TMain::RecurseApply(QWidget* control)
+{
+    Theme::RecurseApply(control, m_darkThemeActive);
+}
+
+// ---------------------------------------------------------------------------
+// Shell commands
+
+void TMain::NewWindowClick()
+{
+    if (!Platform::StartOwnCopy()) {
+        AddLog(QStringLiteral("Could not start a new window."), TLogLevel::Warning);
+    }
+}
+
+void TMain::AlwaysOnTopClick(bool checked)
+{
+    SetAlwaysOnTop(checked);
+}
+
+void TMain::SetAlwaysOnTop(bool onTop)
+{
+    QAction* action = Command(TMenuCommand::AlwaysOnTop);
+    if (action->isChecked() != onTop) {
+        action->setChecked(onTop); // comes back through AlwaysOnTopClick
+        return;
+    }
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) {
+        return;
+    }
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible) {
+        show(); // changing the flags hides the window
+    }
+}
+
+void TMain::FormOpacityClick()
+{
+    const std::optional<QString> text =
+        Prompts().Input(QStringLiteral("Change form opacity"), QStringLiteral("Enter value between 0 and 255"), {});
+    if (!text) {
+        return;
+    }
+    SetFormOpacity(static_cast<int>(std::clamp<long long>(ParseWholeNumber(*text), 0, 255)));
+    m_transparencyHotKey = m_formOpacity < kOpacityHotKeyLimit;
+    if (m_transparencyHotKey) {
+        Prompts().Information(QStringLiteral("To temporarily toggle the transparency, press ALT"));
+    }
+}
+
+void TMain::SetFormOpacity(int opacity)
+{
+    m_formOpacity = std::clamp(opacity, 0, 255);
+    m_transparencyOn = m_formOpacity != 255;
+    Command(TMenuCommand::FormOpacity)->setText(kOpacityCaption.arg(m_formOpacity));
+    ShowFormOpacity();
+}
+
+void TMain::ToggleTransparency()
+{
+    m_transparencyOn = m_formOpacity == 255 ? false : !m_transparencyOn;
+    ShowFormOpacity();
+}
+
+void TMain::ShowFormOpacity()
+{
+    setWindowOpacity(m_transparencyOn ? m_formOpacity / 255.0 : 1.0);
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // The transparency hot key: one toggle per Alt press (not per repeat), while
+    // this window is the active one. A key event travels up from the focus
+    // widget; only its first receiver counts.
+    if (m_transparencyHotKey && event->type() == QEvent::KeyPress && isActiveWindow()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* firstReceiver = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : this;
+        if (key->key() == Qt::Key_Alt && !key->isAutoRepeat() && watched == firstReceiver) {
+            ToggleTransparency();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::AboutClick()
+{
+    TFormAbout about([this](const QString& text, TLogLevel level) { AddLog(text, level); }, this);
+    about.exec();
+}
+
+void TMain::GetSupportClick()
+{
+    if (!Platform::OpenUrl(QUrl(ProductInfo::SupportUrl()))) {
+        AddLog(QStringLiteral("Could not open the support page."), TLogLevel::Warning);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+QSplitter* TMain::Splitter(TToolTab tab) const
+{
+    return m_pages[static_cast<int>(tab)].splitter;
+}
+
+QScrollArea* TMain::ConfigColumn(TToolTab tab) const
+{
+    return m_pages[static_cast<int>(tab)].configColumn;
+}
+
+QWidget* TMain::ConfigPanels(TToolTab tab) const
+{
+    return m_pages[static_cast<int>(tab)].configPanels;
+}
+
+QWidget* TMain::WorkArea(TToolTab tab) const
+{
+    return m_pages[static_cast<int>(tab)].workArea;
+}
+
+QLabel* TMain::StatusPanel(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_statusPanels.size()) ? m_statusPanels[index] : nullptr;
+}
+
+QAction* TMain::Command(TMenuCommand command) const
+{
+    return m_commands[static_cast<int>(command)];
+}
+
+} // namespace Larkspan

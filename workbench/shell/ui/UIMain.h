@@ -1,0 +1,191 @@
+#pragma once
+
+#include "shell/AppSettings.h"
+#include "shell/LogData.h"
+#include "shell/Shell.h"
+
+#include <QList>
+#include <QMainWindow>
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+
+namespace Larkspan {
+
+class TFormPleaseWait;
+class TWidgetPrompts;
+
+// The eight tool tabs, in the order they are shown.
+enum class TToolTab : int { Http, WebSockets, TcpServer, UdpServer, TcpClient, UdpClient, PortScanner, Upnp };
+inline constexpr int kToolTabCount = 8;
+
+// Every command of the menu bar.
+enum class TMenuCommand : int {
+    NewWindow,
+    NewProject,
+    OpenProject,
+    SaveProject,
+    SaveProjectAs,
+    ClearHistory,
+    OpenLastProject,
+    Exit,
+    HtmlNetRequests,
+    ExportResponseBody,
+    AlwaysOnTop,
+    ResizePanel,
+    FormOpacity,
+    Settings,
+    LogViewer,
+    About,
+    CheckForUpdates,
+    GetSupport,
+};
+inline constexpr int kMenuCommandCount = 18;
+
+// The main window: the tool tabs, the menu bar, the status bar and the
+// program-wide services every tool reaches through IShell.
+class TMain final : public QMainWindow, public IShell {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMain)
+
+public:
+    // `prompts` answers every box and dialog of the window (tests pass scripted
+    // ones); null installs the widget prompts.
+    explicit TMain(IPrompts* prompts = nullptr, QWidget* parent = nullptr);
+    ~TMain() override;
+
+    // IShell
+    void SetStatus(const QString& status) override;
+    void AddLog(const QString& text, TLogLevel level) override;
+    void ChangesMade() override;
+    bool OpenTextEditor(QStringList& edit, bool readOnly) override;
+    IPrompts& Prompts() override;
+    IBusyWindow& PleaseWait() override;
+    void WaitForAction(const QString& taskName, const QString& taskDescription,
+                       const std::function<void(bool& resolved)>& check,
+                       const std::function<void()>& finalise) override;
+    bool DarkThemeActive() const override { return m_darkThemeActive; }
+
+    // Unhandled errors: logged, then shown as `ExceptionHandling` says.
+    void HandleException(QObject* sender, const std::exception& error);
+    void HandleException(QObject* sender, const QString& message);
+    // Runs `work`, sending whatever it throws to HandleException.
+    void RunGuarded(const std::function<void()>& work);
+
+    // -1 uses the theme of the settings.
+    void ApplyTheme(int themeOverride);
+    void RecurseApply(QWidget* control);
+    void UpdateCaptionBar();
+
+    // Program-wide state.
+    const QString& DataFolder() const { return m_dataFolder; }
+    const QString& RecentsPath() const { return m_recentsPath; }
+    const QString& DocumentPath() const { return m_documentPath; }
+    void SetDocumentPath(const QString& path);
+    bool UnsavedChanges() const { return m_unsavedChanges; }
+    // Loading, resetting and saving a project clear the flag.
+    void SetUnsavedChanges(bool unsaved);
+    TAppSettings& AppSettings() { return m_appSettings; }
+    const TAppSettings& AppSettings() const { return m_appSettings; }
+
+    // Window opacity 0..255; transparency is on exactly when it is not 255.
+    int FormOpacity() const { return m_formOpacity; }
+    void SetFormOpacity(int opacity);
+    bool TransparencyOn() const { return m_transparencyOn; }
+    bool TransparencyHotKeyEnabled() const { return m_transparencyHotKey; }
+    void SetAlwaysOnTop(bool onTop);
+
+    // Layout, for the tools and tests.
+    static QString ToolTabCaption(TToolTab tab);
+    QTabWidget* ToolTabs() const { return m_toolTabs; }
+    QSplitter* Splitter(TToolTab tab) const;
+    QScrollArea* ConfigColumn(TToolTab tab) const;
+    // The widget inside the configuration column that holds the category panels.
+    QWidget* ConfigPanels(TToolTab tab) const;
+    QWidget* WorkArea(TToolTab tab) const;
+    QLabel* StatusPanel(int index) const;
+    QAction* Command(TMenuCommand command) const;
+    QMenu* HistoryMenu() const { return m_historyMenu; }
+    // Connects a menu command to `work`, guarded by HandleException.
+    void ConnectCommand(TMenuCommand command, const std::function<void()>& work);
+
+    // Activity log entries so far, oldest first.
+    QList<TLogData> LogSnapshot() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void AddRelease(std::function<void()> release) override;
+
+private:
+    struct TToolPage {
+        QSplitter* splitter = nullptr;
+        QScrollArea* configColumn = nullptr;
+        QWidget* configPanels = nullptr;
+        QWidget* workArea = nullptr;
+    };
+
+    void BuildTabs();
+    TToolPage BuildToolPage(TToolTab tab);
+    void BuildMenus();
+    void BuildStatusBar();
+    void ConnectShellCommands();
+
+    void FormCreate();
+    void InstallExceptionHandler();
+    void ComputeDataFolder();
+    void ShowFirstTab();
+
+    bool QueryClose();
+    void Shutdown();
+    void ReleaseAll();
+
+    void NewWindowClick();
+    void AlwaysOnTopClick(bool checked);
+    void FormOpacityClick();
+    void AboutClick();
+    void GetSupportClick();
+    void ToggleTransparency();
+    void ShowFormOpacity();
+
+    void UpdateLogCounters();
+
+    std::unique_ptr<TWidgetPrompts> m_ownPrompts;
+    IPrompts* m_prompts = nullptr;
+    std::unique_ptr<TFormPleaseWait> m_pleaseWait;
+
+    QTabWidget* m_toolTabs = nullptr;
+    std::array<TToolPage, kToolTabCount> m_pages{};
+    std::array<QAction*, kMenuCommandCount> m_commands{};
+    QMenu* m_historyMenu = nullptr;
+    std::array<QLabel*, 3> m_statusPanels{};
+
+    TAppSettings m_appSettings;
+    QString m_dataFolder;
+    QString m_recentsPath;
+    QString m_documentPath;
+    bool m_unsavedChanges = false;
+    bool m_darkThemeActive = false;
+
+    int m_formOpacity = 255;
+    bool m_transparencyOn = false;
+    bool m_transparencyHotKey = false;
+
+    std::vector<std::function<void()>> m_releaseList;
+
+    mutable std::mutex m_logMutex;
+    QList<TLogData> m_logStore;
+};
+
+} // namespace Larkspan
