@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class QWidget;
+#include <QWidget>
 
 // Timed animation of an integer property of a widget ("Left" is the x
 // position), stepping along an easing curve.

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace UninstallerTest {
+
+// An installed Larkspan as the uninstaller finds it: the Uninstall key in the
+// current user's hive, the installation folder, the data folder and the two
+// shortcuts, all inside the test's isolated folders.
+class TFakeInstallation final {
+public:
+    TFakeInstallation();
+    ~TFakeInstallation();
+
+    // Writes files, shortcuts and key. `installLocation` is the key's
+    // "InstallLocation" value (the made folder when not given).
+    void Create(const std::optional<QString>& installLocation = std::nullopt,
+                const QString& displayVersion = QStringLiteral("1.2.0.7"));
+    void CreateKey(const QString& installLocation, const QString& displayVersion);
+
+    QString InstallPath() const { return m_installPath; }
+    QString DataPath() const;
+    QString ProgramsShortcut() const;
+    QString DesktopShortcut() const;
+    QString Root() const { return m_root.path(); }
+
+    static QString KeyLocation();
+    static bool KeyExists();
+    static void DeleteKey();
+
+private:
+    QTemporaryDir m_root;
+    QString m_installPath;
+};
+
+// Writes a file (and its folders) with some content.
+void WriteFile(const QString& path, const QByteArray& content = "data");
+
+struct TRunResult {
+    int ExitCode = -1;
+    bool Finished = false;
+    QString Output;    // standard output as written
+    QStringList Lines; // standard output, one entry per line
+    QString Errors;    // standard error
+};
+
+// The uninstaller built next to the tests.
+QString UninstallerPath();
+
+// The environment a run gets: the test's isolated folders, no display, a
+// fixed English locale.
+QProcessEnvironment RunEnvironment();
+
+// Runs the uninstaller with `arguments`, from a command shell (sh is its
+// parent) or directly from the test, and waits for it to end.
+TRunResult RunUninstaller(const QStringList& arguments, bool fromShell,
+                          const QString& program = UninstallerPath(),
+                          const QProcessEnvironment& environment = RunEnvironment());
+
+} // namespace UninstallerTest

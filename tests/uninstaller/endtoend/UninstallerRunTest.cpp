@@ -1,0 +1,272 @@
+#include "FakeInstallation.h"
+
+#include "uninstaller/Startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace UninstallerTest;
+
+namespace {
+
+// The notices of a silent run that succeeded. The user-install notice shows
+// only without administrator rights.
+QStringList SilentSuccessLines()
+{
+    QStringList lines{QString()};
+    if (::geteuid() != 0) {
+        lines.append(QStringLiteral("(!) User Install Type: false"));
+    }
+    lines.append(QStringLiteral("(!) Uninstall type: silent"));
+    lines.append(QStringLiteral("(!) Successfully uninstalled!"));
+    return lines;
+}
+
+QStringList SilentFailureLines()
+{
+    QStringList lines = SilentSuccessLines();
+    lines.last() = QStringLiteral("<!> Error: an error occured");
+    return lines;
+}
+
+bool Exists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Polls for something a detached process does; the program has no other way
+// to tell when it is done.
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (condition()) {
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+class UninstallerRun : public ::testing::Test {
+protected:
+    TFakeInstallation m_install;
+};
+
+TEST_F(UninstallerRun, SilentRemovesEverythingAndPrintsTheNotices)
+{
+    m_install.Create();
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_EQ(run.Lines, SilentSuccessLines());
+    EXPECT_FALSE(Exists(m_install.InstallPath()));
+    EXPECT_FALSE(Exists(m_install.DataPath()));
+    EXPECT_FALSE(Exists(m_install.ProgramsShortcut()));
+    EXPECT_FALSE(Exists(m_install.DesktopShortcut()));
+    EXPECT_FALSE(TFakeInstallation::KeyExists());
+}
+
+TEST_F(UninstallerRun, KeepAppDataLeavesTheDataFolder)
+{
+    m_install.Create();
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent"), QStringLiteral("-keep-app-data")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_FALSE(Exists(m_install.InstallPath()));
+    EXPECT_TRUE(QFile::exists(m_install.DataPath() + QStringLiteral("/config.ini")));
+    EXPECT_FALSE(TFakeInstallation::KeyExists());
+}
+
+TEST_F(UninstallerRun, SwitchesAreReadWithSlashAndInAnyCase)
+{
+    // Every row must run silently; a window would never end without a display.
+    const QList<QStringList> cases = {
+        {QStringLiteral("/SILENT")},
+        {QStringLiteral("-Silent"), QStringLiteral("x"), QStringLiteral("-")},
+        {QStringLiteral("-start"), QStringLiteral("-silent")},
+        {QStringLiteral("/Start"), QStringLiteral("/silent"), QStringLiteral("/KEEP-APP-DATA")},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        TFakeInstallation install;
+        install.Create();
+        const TRunResult run = RunUninstaller(arguments, true);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Lines, SilentSuccessLines());
+        EXPECT_FALSE(Exists(install.InstallPath()));
+        EXPECT_EQ(Exists(install.DataPath()), arguments.contains(QStringLiteral("/KEEP-APP-DATA")));
+    }
+}
+
+TEST_F(UninstallerRun, NoInstallationEndsWithCode10AndTheLocalizedText)
+{
+    TFakeInstallation::DeleteKey();
+    const TRunResult english = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(english.Finished);
+    EXPECT_EQ(english.ExitCode, 10);
+    EXPECT_EQ(english.Lines, QStringList{QStringLiteral("There is no version of this software installed.")});
+
+    const TRunResult german = RunUninstaller({QStringLiteral("-language"), QStringLiteral("de")}, true);
+    ASSERT_TRUE(german.Finished);
+    EXPECT_EQ(german.ExitCode, 10);
+    ASSERT_EQ(german.Lines.size(), 1);
+    EXPECT_FALSE(german.Lines.first().isEmpty());
+    EXPECT_NE(german.Lines, english.Lines);
+}
+
+TEST_F(UninstallerRun, HelpFromAShellPrintsTheHelpLines)
+{
+    m_install.Create();
+    const TRunResult run = RunUninstaller({QStringLiteral("-help"), QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, Uninstaller::HelpText().replace(QLatin1Char('\r'), QLatin1Char('\n')) + QLatin1Char('\n'));
+    EXPECT_EQ(run.Lines.first(), QStringLiteral("Avalabile Parameters:"));
+    // Help ends the run before anything is removed.
+    EXPECT_TRUE(Exists(m_install.InstallPath()));
+    EXPECT_TRUE(TFakeInstallation::KeyExists());
+}
+
+TEST_F(UninstallerRun, WithoutACallingShellNothingIsWritten)
+{
+    m_install.Create();
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, false);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.Output.isEmpty()) << run.Output.toStdString();
+    EXPECT_FALSE(Exists(m_install.InstallPath()));
+}
+
+TEST_F(UninstallerRun, DangerousInstallPathsAreRefusedAndNothingIsTouched)
+{
+    const QString home = QDir::homePath();
+    UninstallerTest::WriteFile(home + QStringLiteral("/keep.txt"));
+    const QStringList paths = {
+        QString(),
+        QStringLiteral("relative/Larkspan"),
+        QStringLiteral("/"),
+        QStringLiteral("/usr"),
+        QStringLiteral("/usr/local"),
+        QStringLiteral("/etc"),
+        QStringLiteral("/var/lib"),
+        home,
+        home + QStringLiteral("/.config"),
+        home + QStringLiteral("/sub/.."),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        TFakeInstallation install;
+        install.Create(path);
+        const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Lines, SilentFailureLines());
+        EXPECT_TRUE(run.Errors.contains(QStringLiteral("Refusing")) || run.Errors.contains(QStringLiteral("path")))
+            << run.Errors.toStdString();
+        // The steps after the refused one still ran.
+        EXPECT_FALSE(Exists(install.DesktopShortcut()));
+        EXPECT_FALSE(TFakeInstallation::KeyExists());
+    }
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/keep.txt")));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/usr/local")).isDir());
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/etc/passwd")).isFile());
+}
+
+TEST_F(UninstallerRun, LinksInsideTheInstallationAreRemovedNotFollowed)
+{
+    m_install.Create();
+    const QString outside = m_install.Root() + QStringLiteral("/outside");
+    WriteFile(outside + QStringLiteral("/precious.txt"));
+    ASSERT_TRUE(QFile::link(outside, m_install.InstallPath() + QStringLiteral("/linked-folder")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/precious.txt"),
+                            m_install.InstallPath() + QStringLiteral("/data/linked-file")));
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_FALSE(Exists(m_install.InstallPath()));
+    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/precious.txt")));
+}
+
+TEST_F(UninstallerRun, AnInstallPathThatIsALinkLosesOnlyTheLink)
+{
+    const QString target = m_install.Root() + QStringLiteral("/real");
+    WriteFile(target + QStringLiteral("/Larkspan"));
+    const QString link = m_install.Root() + QStringLiteral("/Larkspan-link");
+    ASSERT_TRUE(QFile::link(target, link));
+    m_install.Create(link);
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_FALSE(Exists(link));
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/Larkspan")));
+}
+
+TEST_F(UninstallerRun, ADisplayVersionThatIsNoVersionDoesNotStopTheUninstall)
+{
+    m_install.Create(std::nullopt, QStringLiteral("1.x.beta"));
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Lines, SilentSuccessLines());
+    EXPECT_FALSE(TFakeInstallation::KeyExists());
+}
+
+TEST_F(UninstallerRun, AShortcutThatCannotBeDeletedFailsTheRunButNotTheOtherSteps)
+{
+    m_install.Create();
+    // A non-empty folder under the shortcut's name cannot be deleted as a file
+    // (not even by root).
+    QFile::remove(m_install.DesktopShortcut());
+    WriteFile(m_install.DesktopShortcut() + QStringLiteral("/inside"));
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Lines, SilentFailureLines());
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("shortcut"))) << run.Errors.toStdString();
+    EXPECT_FALSE(Exists(m_install.ProgramsShortcut()));
+    EXPECT_FALSE(Exists(m_install.InstallPath()));
+    EXPECT_FALSE(TFakeInstallation::KeyExists());
+    QDir(m_install.DesktopShortcut()).removeRecursively();
+}
+
+TEST_F(UninstallerRun, AutoDeleteRemovesTheUninstallerAfterItEnded)
+{
+    m_install.Create();
+    const QString copy = m_install.Root() + QStringLiteral("/bin/TamberloUninstaller");
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    ASSERT_TRUE(QFile::copy(UninstallerPath(), copy));
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent"), QStringLiteral("-ad")}, true, copy);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(Eventually([&] { return !QFile::exists(copy); }));
+}
+
+TEST_F(UninstallerRun, StartedFromTheInstallationItHandsOverToATemporaryCopy)
+{
+    m_install.Create();
+    const QString inside = m_install.InstallPath() + QStringLiteral("/TamberloUninstaller");
+    ASSERT_TRUE(QFile::copy(UninstallerPath(), inside));
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true, inside);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    // The copy removes the installation, including the uninstaller started there.
+    EXPECT_TRUE(Eventually([] { return !TFakeInstallation::KeyExists(); }));
+    EXPECT_TRUE(Eventually([&] { return !Exists(m_install.InstallPath()); }));
+    // ...and then itself, with its private folder.
+    const QString temp = QDir::tempPath();
+    EXPECT_TRUE(Eventually([&] {
+        return QDir(temp).entryList({QStringLiteral("tamberlo-uninstall-*")}, QDir::Dirs).isEmpty();
+    }));
+}
+
+} // namespace
