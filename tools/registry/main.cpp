@@ -8,7 +8,8 @@
 //   tamberlo-reg shell-folder NAME                  (the user's shell folder)
 //   tamberlo-reg common-shell-folder NAME           (the all-users shell folder)
 //   tamberlo-reg expand TEXT                        (ExpandPath)
-//   tamberlo-reg shortcut FOLDER NAME PROGRAM [ICON] (writes FOLDER/NAME.desktop, prints its path)
+//   tamberlo-reg shortcut FOLDER NAME PROGRAM [ICON] (writes FOLDER/NAME.desktop starting PROGRAM
+//                                                    in its own folder, prints its path)
 //
 // LOCATION is a key location such as "HKCU\SOFTWARE\Vendor\Product". The
 // store honours TAMBERLO_REGISTRY_ROOT and the XDG variables. Exit code 2
@@ -19,6 +20,7 @@
 #include "platform/DesktopEntry.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -105,6 +107,8 @@ int Run(const QStringList& args)
         entry.Name = args[2];
         entry.Program = args[3];
         entry.Icon = count == 4 ? args[4] : QString();
+        // The programs read their data files from the working folder.
+        entry.WorkingFolder = QFileInfo(args[3]).absolutePath();
         const QString file = Tamb::ShortcutFilePath(args[1], args[2]);
         QString error;
         if (!Platform::WriteDesktopEntry(file, entry, &error)) {
