@@ -17,6 +17,10 @@ void TSplitterSync::Register(QSplitter* splitter, int sizedIndex)
     if (!splitter || Find(splitter))
         return;
     m_entries.append({splitter, sizedIndex});
+    // The sized column keeps its width when the window grows or a hidden page
+    // is laid out; the work area takes the difference.
+    for (int i = 0; i < splitter->count(); ++i)
+        splitter->setStretchFactor(i, i == sizedIndex ? 0 : 1);
     connect(splitter, &QSplitter::splitterMoved, this, [this, splitter](int, int) { SplitterMoved(splitter); });
 }
 
