@@ -2,6 +2,10 @@
 
 #include "uninstaller/Startup.h"
 
+#include "TestEnvironment.h"
+
+#include "Tamb/Registry/WinRegistry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -267,6 +271,99 @@ TEST_F(UninstallerRun, StartedFromTheInstallationItHandsOverToATemporaryCopy)
     EXPECT_TRUE(Eventually([&] {
         return QDir(temp).entryList({QStringLiteral("tamberlo-uninstall-*")}, QDir::Dirs).isEmpty();
     }));
+}
+
+TEST_F(UninstallerRun, StartWithAutoCloseRunsTheWindowToTheEndAndQuits)
+{
+    // The window draws off screen here; with auto-close it ends by itself.
+    for (const QString& closeSwitch : {QStringLiteral("-auto-close"), QStringLiteral("/CloseAfterFinish")}) {
+        SCOPED_TRACE(closeSwitch.toStdString());
+        TFakeInstallation install;
+        install.Create();
+        const TRunResult run = RunUninstaller({QStringLiteral("-start"), closeSwitch}, true);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0);
+        QStringList expected = SilentSuccessLines();
+        expected.removeLast();
+        expected.last() = QStringLiteral("(!) Uninstall type: normal");
+        EXPECT_EQ(run.Lines, expected);
+        EXPECT_FALSE(Exists(install.InstallPath()));
+        EXPECT_FALSE(Exists(install.DataPath()));
+        EXPECT_FALSE(TFakeInstallation::KeyExists());
+    }
+}
+
+TEST_F(UninstallerRun, AnAllUsersInstallationLosesTheCommonShortcuts)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "an all-users uninstall restarts elevated without root";
+    }
+    const QString common = m_install.Root() + QStringLiteral("/common");
+    const QString folders =
+        QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders");
+    Tamb::TWinRegistry registry;
+    registry.CreateKey(folders);
+    registry.WriteValue(folders, QStringLiteral("Common Programs"), common + QStringLiteral("/applications"));
+    registry.WriteValue(folders, QStringLiteral("Common Desktop"), common + QStringLiteral("/Desktop"));
+    const QString menuShortcut = common + QStringLiteral("/applications/Larkspan.desktop");
+    const QString desktopShortcut = common + QStringLiteral("/Desktop/Larkspan.desktop");
+    WriteFile(menuShortcut);
+    WriteFile(desktopShortcut);
+    WriteFile(m_install.InstallPath() + QStringLiteral("/Larkspan"));
+    const QString key =
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Larkspan");
+    registry.CreateKey(key);
+    registry.WriteValue(key, QStringLiteral("InstallLocation"), m_install.InstallPath());
+    TFakeInstallation::DeleteKey();
+    WriteFile(m_install.DesktopShortcut()); // the user's own is not the all-users one
+
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Lines, (QStringList{QString(), QStringLiteral("(!) Uninstall type: silent"),
+                                      QStringLiteral("(!) Successfully uninstalled!")}));
+    EXPECT_FALSE(Exists(menuShortcut));
+    EXPECT_FALSE(Exists(desktopShortcut));
+    EXPECT_TRUE(Exists(m_install.DesktopShortcut()));
+    EXPECT_FALSE(Exists(m_install.InstallPath()));
+    EXPECT_FALSE(registry.KeyExists(key));
+    registry.DeleteKey(folders);
+}
+
+TEST_F(UninstallerRun, ACopyInstalledByTheInstallScriptIsRemovedByItsOwnUninstaller)
+{
+    const QString registryTool = LarkspanTest::BinaryDir() + QStringLiteral("/bin/tamberlo-reg");
+    const QString script = LarkspanTest::SourceDir() + QStringLiteral("/scripts/install");
+    if (!QFile::exists(registryTool) || !QFile::exists(script)) {
+        GTEST_SKIP() << "scripts/install or tamberlo-reg is not there";
+    }
+    // A build folder with a stand-in workbench and the real uninstaller.
+    const QString bin = m_install.Root() + QStringLiteral("/build/bin");
+    QDir().mkpath(bin);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), bin + QStringLiteral("/Larkspan")));
+    ASSERT_TRUE(QFile::copy(registryTool, bin + QStringLiteral("/tamberlo-reg")));
+    ASSERT_TRUE(QFile::copy(UninstallerPath(), bin + QStringLiteral("/TamberloUninstaller")));
+    const QString prefix = m_install.Root() + QStringLiteral("/opt/Larkspan");
+
+    QProcess install;
+    QProcessEnvironment environment = RunEnvironment();
+    environment.insert(QStringLiteral("LARKSPAN_BUILD_DIR"), m_install.Root() + QStringLiteral("/build"));
+    install.setProcessEnvironment(environment);
+    install.start(QStringLiteral("/bin/bash"), {script, prefix});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_TRUE(TFakeInstallation::KeyExists());
+    ASSERT_TRUE(QFile::exists(m_install.DesktopShortcut()));
+    ASSERT_TRUE(QFile::exists(m_install.ProgramsShortcut()));
+
+    const TRunResult run =
+        RunUninstaller({QStringLiteral("-silent")}, true, prefix + QStringLiteral("/TamberloUninstaller"));
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(Eventually([] { return !TFakeInstallation::KeyExists(); }));
+    EXPECT_TRUE(Eventually([&] { return !Exists(prefix); }));
+    EXPECT_FALSE(Exists(m_install.DesktopShortcut()));
+    EXPECT_FALSE(Exists(m_install.ProgramsShortcut()));
 }
 
 } // namespace
