@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 
 bool FXThemeManager::s_dark = false;
+bool FXThemeManager::s_applied = false;
 
 bool FXThemeManager::DesktopPrefersDark()
 {
@@ -13,14 +14,18 @@ bool FXThemeManager::DesktopPrefersDark()
     if (!gtkTheme.isEmpty()) {
         return gtkTheme.endsWith(QLatin1String(":dark"), Qt::CaseInsensitive);
     }
-    // The platform theme's own palette, before ours replaced it.
-    const QPalette platform = QGuiApplication::palette();
-    return !s_dark && platform.color(QPalette::Window).lightness() < 128;
+    // Only the platform theme's own palette tells; once ours replaced it, the
+    // choice made then stays.
+    if (s_applied) {
+        return s_dark;
+    }
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
 void FXThemeManager::Apply(bool dark)
 {
     s_dark = dark;
+    s_applied = true;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (!dark) {
         QApplication::setPalette(QApplication::style()->standardPalette());

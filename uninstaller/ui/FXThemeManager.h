@@ -6,8 +6,9 @@ class FXThemeManager final {
 public:
     FXThemeManager() = delete;
 
-    // True when the desktop asks for dark windows (GTK_THEME ending in
-    // ":dark", or a dark window colour in the platform's palette).
+    // True when the desktop asks for dark windows: GTK_THEME ending in
+    // ":dark", else a dark window colour in the platform's palette (readable
+    // only before Apply replaced it).
     static bool DesktopPrefersDark();
 
     // Sets the Fusion style and the light or dark palette application-wide.
@@ -17,4 +18,5 @@ public:
 
 private:
     static bool s_dark;
+    static bool s_applied;
 };
