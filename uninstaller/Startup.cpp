@@ -70,6 +70,19 @@ QString HelpText()
         "<filename> -> Load installer report\r");
 }
 
+bool ShellRun(const QString& file, const QStringList& parameters, const QString& folder, TShellVerb verb)
+{
+    if (verb == TShellVerb::RunAs) {
+        return Platform::StartElevated(file, parameters);
+    }
+    return Platform::StartDetached(file, parameters, folder);
+}
+
+bool IsAdministrator()
+{
+    return Platform::IsElevated();
+}
+
 void ConsoleLog(const QString& text)
 {
     if (Tamb::sysconsole::ConsoleCalled()) {
@@ -142,7 +155,7 @@ void RunFromTempCopy(TUninstallSession& session)
     folder.setAutoRemove(false);
     QStringList arguments{QStringLiteral("-auto-delete")};
     arguments.append(session.CommandLine.GetParameterList());
-    Platform::StartDetached(copy, arguments, folder.path());
+    ShellRun(copy, arguments, folder.path(), TShellVerb::Open);
     PauseForStart();
     ExitProgram(ExitSuccess);
 }
@@ -153,11 +166,7 @@ void RestartWithParameters(TUninstallSession& session, const QStringList& prefix
     arguments.append(QStringLiteral("-force"));
     arguments.append(session.CommandLine.GetParameterList());
     const QString self = Platform::OwnExecutablePath();
-    if (elevated) {
-        Platform::StartElevated(self, arguments);
-    } else {
-        Platform::StartDetached(self, arguments);
-    }
+    ShellRun(self, arguments, QString(), elevated ? TShellVerb::RunAs : TShellVerb::Open);
     PauseForStart();
     ExitProgram(elevated ? ExitElevated : ExitLanguage);
 }
@@ -238,10 +247,10 @@ void FinishAndExit(TUninstallSession& session, IUninstallerHost& host)
     session.Finishing = true;
     if (session.AutoDelete) {
         const QString self = Platform::OwnExecutablePath();
-        Platform::StartDetached(self,
-                                {QString::fromLatin1(SelfDeleteHelperSwitch),
-                                 QString::number(QCoreApplication::applicationPid()), self},
-                                QFileInfo(self).absolutePath());
+        ShellRun(self,
+                 {QString::fromLatin1(SelfDeleteHelperSwitch), QString::number(QCoreApplication::applicationPid()),
+                  self},
+                 QFileInfo(self).absolutePath(), TShellVerb::Open);
     }
     session.ExitCode = session.UninstallSucceeded ? ExitSuccess : ExitFailed;
     if (!host.CloseWindowIfVisible()) {

@@ -32,6 +32,15 @@ QString HelpText();
 // First argument of the delayed self-deletion helper (see RunSelfDeleteHelper).
 inline constexpr auto SelfDeleteHelperSwitch = "--tamberlo-finish-self-delete";
 
+// How ShellRun starts a program: as it is, or with administrator rights.
+enum class TShellVerb { Open, RunAs };
+
+// Starts `file` detached with an argument vector (never a command string);
+// the result is not checked by the callers, a failed start simply does nothing.
+bool ShellRun(const QString& file, const QStringList& parameters, const QString& folder, TShellVerb verb);
+
+bool IsAdministrator();
+
 // Writes a notice line to the calling console, when there is one.
 void ConsoleLog(const QString& text);
 

@@ -8,7 +8,6 @@
 #include "Tamb/Languages/AppLanguage.h"
 #include "Tamb/Languages/LanguageException.h"
 
-#include "platform/Processes.h"
 
 #include <QApplication>
 
@@ -60,7 +59,7 @@ int main(int argc, char** argv)
         Uninstaller::FailAndExit(host, error.Message(), Uninstaller::ExitFailed);
     }
 
-    session.IsAdmin = Platform::IsElevated();
+    session.IsAdmin = Uninstaller::IsAdministrator();
     Uninstaller::LoadAppInfo(session, host);
     Uninstaller::RunFromTempCopy(session);
     Uninstaller::ProcessCommandLine(session, host);
