@@ -1,8 +1,8 @@
 #include "platform/gui/DesktopShell.h"
 
-#include <QCoreApplication>
+#include "platform/Launcher.h"
+
 #include <QDesktopServices>
-#include <QProcess>
 
 namespace Platform {
 
@@ -18,7 +18,7 @@ bool OpenDocument(const QString& path)
 
 bool StartOwnCopy(const QStringList& arguments)
 {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    return StartDetached(OwnExecutablePath(), arguments);
 }
 
 } // namespace Platform

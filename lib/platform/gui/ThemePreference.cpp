@@ -1,5 +1,7 @@
 #include "platform/gui/ThemePreference.h"
 
+#include "platform/RegistryStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -48,6 +50,25 @@ std::optional<int> LightThemeFromThemeName(const QString& name)
     return std::nullopt;
 }
 
+std::optional<int> LightThemeFromRegistry()
+{
+    try {
+        const Platform::TRegistryStore store(TRegistryHive::CurrentUser);
+        const auto value = store.ReadValue(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize\\"),
+                                           QStringLiteral("AppsUseLightTheme"));
+        if (!value) {
+            return std::nullopt;
+        }
+        // Present but not a number counts as dark, as an unreadable value does.
+        if (value->Type != TRegistryValueType::Integer && value->Type != TRegistryValueType::Int64) {
+            return 0;
+        }
+        return value->Data.toLongLong() == 1 ? 1 : 0;
+    } catch (const TRegistryError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<int> LightThemeFromColorScheme(const QString& colorScheme)
@@ -89,6 +110,9 @@ std::optional<int> LightThemeFromGtkSettings(const QString& iniText)
 
 std::optional<int> AppsUseLightTheme()
 {
+    if (const auto light = LightThemeFromRegistry()) {
+        return light;
+    }
     if (const auto scheme = ReadGsettings(QStringLiteral("org.gnome.desktop.interface"),
                                           QStringLiteral("color-scheme"))) {
         if (const auto light = LightThemeFromColorScheme(*scheme)) {

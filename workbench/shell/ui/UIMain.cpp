@@ -586,15 +586,33 @@ void TMain::ShowFormOpacity()
 
 bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
-    // The transparency hot key: one toggle per Alt press (not per repeat), while
-    // this window is the active one. A key event travels up from the focus
-    // widget; only its first receiver counts.
-    if (m_transparencyHotKey && event->type() == QEvent::KeyPress && isActiveWindow()) {
+    // The transparency hot key fires once per press of Alt while this window is
+    // active: the press counts only when Alt was up, so key repeats and the
+    // same press travelling up the widget tree toggle nothing more.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* firstReceiver = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : this;
-        if (key->key() == Qt::Key_Alt && !key->isAutoRepeat() && watched == firstReceiver) {
-            ToggleTransparency();
+        if (key->key() != Qt::Key_Alt) {
+            break;
         }
+        if (event->type() == QEvent::KeyRelease) {
+            m_altDown = false;
+        } else if (!m_altDown) {
+            m_altDown = true;
+            if (m_transparencyHotKey && isActiveWindow()) {
+                ToggleTransparency();
+            }
+        }
+        break;
+    }
+    case QEvent::WindowDeactivate:
+        if (watched == this) {
+            m_altDown = false;
+        }
+        break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

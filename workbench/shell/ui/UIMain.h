@@ -181,6 +181,7 @@ private:
     int m_formOpacity = 255;
     bool m_transparencyOn = false;
     bool m_transparencyHotKey = false;
+    bool m_altDown = false;
 
     std::vector<std::function<void()>> m_releaseList;
 

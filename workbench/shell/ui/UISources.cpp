@@ -2,7 +2,6 @@
 
 #include "shell/ui/WidgetPrompts.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace Larkspan {
 namespace {
@@ -84,12 +84,26 @@ TFormSources::TFormSources(TLogger log, QWidget* parent, const QString& folder)
 
 QStringList TFormSources::ListFiles(const QString& folder)
 {
-    QStringList files = QDir(folder).entryList(QDir::Files);
+    QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     // Documents are numbered; "10.txt" comes after "9.txt" so that tab N
     // shows document N.
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(files.begin(), files.end(), collator);
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        const auto number = [](const QString& name) {
+            qsizetype digits = 0;
+            while (digits < name.size() && name[digits].isDigit()) {
+                ++digits;
+            }
+            bool ok = false;
+            const qulonglong value = name.left(digits).toULongLong(&ok);
+            return ok ? std::optional<qulonglong>(value) : std::nullopt;
+        };
+        const auto na = number(a);
+        const auto nb = number(b);
+        if (na && nb) {
+            return *na < *nb;
+        }
+        return na.has_value() && !nb.has_value(); // numbered ones first
+    });
     return files;
 }
 
