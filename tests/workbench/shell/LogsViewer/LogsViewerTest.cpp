@@ -1,0 +1,428 @@
+#include "QtTestMain.h"
+
+#include "shell/ui/ActivityLog.h"
+#include "shell/ui/LogView.h"
+#include "shell/ui/UILogs.h"
+
+#include <Tamb/SystemThreads/HandOff.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Larkspan;
+
+namespace {
+
+QStringList Lines(const TFormLogsViewer& viewer)
+{
+    QStringList lines;
+    if (viewer.View()->LineCount() == 0) {
+        return lines;
+    }
+    for (QTextBlock block = viewer.View()->document()->begin(); block.isValid(); block = block.next()) {
+        lines.append(block.text());
+    }
+    return lines;
+}
+
+struct TSpan {
+    QString Text;
+    QColor Foreground;
+    QColor Background;
+};
+
+QList<TSpan> Spans(const QTextBlock& block)
+{
+    QList<TSpan> spans;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        spans.append({fragment.text(), format.foreground().color(), format.background().color()});
+    }
+    return spans;
+}
+
+// Clicks a choice on its indicator, where a user would.
+void Choose(QRadioButton* choice)
+{
+    QVERIFY(choice != nullptr);
+    QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
+}
+
+QDateTime At(int minute)
+{
+    return QDateTime(QDate(2024, 3, 9), QTime(14, minute, 30));
+}
+
+} // namespace
+
+class LogsViewerTest final : public QObject {
+    Q_OBJECT
+
+private:
+    QWidget* m_main = nullptr;
+    std::unique_ptr<TLogStore> m_store;
+    QPointer<TFormLogsViewer> m_viewer;
+
+    void Fill()
+    {
+        m_store->Add(TLogData{TLogLevel::Error, At(1), QStringLiteral("Request to example.org failed")});
+        m_store->Add(TLogData{TLogLevel::Warning, At(2), QStringLiteral("Slow request")});
+        m_store->Add(TLogData{TLogLevel::Info, At(3), QStringLiteral("Request finalised.")});
+        m_store->Add(TLogData{TLogLevel::Error, At(4), QStringLiteral("Socket closed")});
+        m_store->Add(TLogData{TLogLevel::Error, At(5), QStringLiteral("second REQUEST failed")});
+        m_store->Add(TLogData{TLogLevel::Info, At(6), QStringLiteral("Not-Found!")});
+    }
+
+    void OpenViewer()
+    {
+        m_viewer = new TFormLogsViewer(*m_store, m_main);
+        m_viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_viewer));
+    }
+
+    template <class T>
+    T* Find(const char* name)
+    {
+        auto* found = m_viewer->findChild<T*>(QLatin1String(name));
+        if (found == nullptr) {
+            qFatal("control %s missing", name);
+        }
+        return found;
+    }
+
+    void Search(const QString& keyword)
+    {
+        auto* box = Find<QLineEdit>("SearchBox");
+        box->setText(keyword);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    void EchoDate(bool on) { Find<QCheckBox>("EchoDate")->setChecked(on); }
+
+private slots:
+    void init()
+    {
+        m_main = new QWidget;
+        m_main->resize(900, 600);
+        m_main->show();
+        m_store = std::make_unique<TLogStore>();
+    }
+
+    void cleanup()
+    {
+        delete m_viewer.data();
+        delete m_main;
+        m_main = nullptr;
+        m_store.reset();
+    }
+
+    void windowAtStart()
+    {
+        Fill();
+        OpenViewer();
+        QCOMPARE(m_viewer->windowTitle(), QStringLiteral("Logs Viewer"));
+        QCOMPARE(m_viewer->size(), QSize(764, 392));
+        QCOMPARE(m_viewer->minimumSize(), QSize(300, 100));
+        QVERIFY(m_viewer->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(Find<QRadioButton>("ShowAll")->isChecked());
+        QVERIFY(Find<QCheckBox>("EchoDate")->isChecked());
+        QCOMPARE(Find<QLineEdit>("SearchBox")->placeholderText(), QStringLiteral("Search for..."));
+        QCOMPARE(Find<QPushButton>("ClearLogs")->text(), QStringLiteral("Clear logs"));
+        QVERIFY(m_viewer->View()->isReadOnly());
+        QCOMPARE(m_viewer->View()->font().pixelSize(), 16);
+        QCOMPARE(m_viewer->View()->Margin()->width(), 39);
+        QCOMPARE(m_viewer->View()->LineCount(), 6);
+    }
+
+    void echoDateOnAndOff()
+    {
+        Fill();
+        OpenViewer();
+        const QString date = TFormLogsViewer::EchoDateText(At(6));
+        QVERIFY(!date.isEmpty());
+        QCOMPARE(Lines(*m_viewer).first(), QStringLiteral("[%1] [INFO] Not-Found!").arg(date));
+        QCOMPARE(Lines(*m_viewer).last(),
+                 QStringLiteral("[%1] [ERROR] Request to example.org failed").arg(TFormLogsViewer::EchoDateText(At(1))));
+
+        EchoDate(false);
+        QCOMPARE(Lines(*m_viewer),
+                 (QStringList{QStringLiteral("[INFO] Not-Found!"), QStringLiteral("[ERROR] second REQUEST failed"),
+                              QStringLiteral("[ERROR] Socket closed"), QStringLiteral("[INFO] Request finalised."),
+                              QStringLiteral("[WARN] Slow request"),
+                              QStringLiteral("[ERROR] Request to example.org failed")}));
+        EchoDate(true);
+        QVERIFY(Lines(*m_viewer).first().startsWith(QStringLiteral("[%1] ").arg(date)));
+    }
+
+    void echoDateUsesTheLocale()
+    {
+        const QDateTime time = At(7);
+        const QString text = TFormLogsViewer::EchoDateText(time);
+        QVERIFY(text.contains(QLocale().toString(time.date(), QLocale::ShortFormat)));
+        QVERIFY(text.contains(QStringLiteral("30"))); // seconds are shown
+    }
+
+    void tagsAndColours()
+    {
+        m_store->Add(TLogData{TLogLevel::Error, At(1), QStringLiteral("bad")});
+        m_store->Add(TLogData{TLogLevel::Warning, At(2), QStringLiteral("odd")});
+        m_store->Add(TLogData{TLogLevel::Info, At(3), QStringLiteral("fine")});
+        OpenViewer();
+        const QPalette& pal = m_viewer->View()->palette();
+        const QColor white(Qt::white);
+        const QColor normalFg = pal.color(QPalette::WindowText);
+        const QColor normalBg = pal.color(QPalette::Base);
+        const struct {
+            QString tag;
+            QColor colour;
+            QString message;
+        } expected[] = {
+            {QStringLiteral("[INFO]"), QColor(0, 191, 255), QStringLiteral(" fine")},
+            {QStringLiteral("[WARN]"), QColor(255, 165, 0), QStringLiteral(" odd")},
+            {QStringLiteral("[ERROR]"), QColor(255, 0, 0), QStringLiteral(" bad")},
+        };
+        QTextBlock block = m_viewer->View()->document()->begin();
+        for (const auto& e : expected) {
+            const QList<TSpan> spans = Spans(block);
+            QCOMPARE(spans.size(), 4);
+            QVERIFY(spans[0].Text.startsWith(u'[') && spans[0].Text.endsWith(u']'));
+            QCOMPARE(spans[0].Foreground, white);
+            QCOMPARE(spans[0].Background, QColor(139, 0, 139));
+            QCOMPARE(spans[1].Text, QStringLiteral(" "));
+            QCOMPARE(spans[1].Foreground, normalFg);
+            QCOMPARE(spans[1].Background, normalBg);
+            QCOMPARE(spans[2].Text, e.tag);
+            QCOMPARE(spans[2].Foreground, white);
+            QCOMPARE(spans[2].Background, e.colour);
+            QCOMPARE(spans[3].Text, e.message);
+            QCOMPARE(spans[3].Foreground, normalFg);
+            QCOMPARE(spans[3].Background, normalBg);
+            block = block.next();
+        }
+        QVERIFY(!block.isValid()); // no empty line after the oldest entry
+
+        EchoDate(false);
+        const QList<TSpan> spans = Spans(m_viewer->View()->document()->begin());
+        QCOMPARE(spans.size(), 2);
+        QCOMPARE(spans[0].Text, QStringLiteral("[INFO]"));
+        QCOMPARE(spans[0].Background, QColor(0, 191, 255));
+    }
+
+    void levelAndKeywordFilters()
+    {
+        Fill();
+        OpenViewer();
+        EchoDate(false);
+        Choose(Find<QRadioButton>("ShowErrors"));
+        QCOMPARE(m_viewer->LevelMask(), 1);
+        QCOMPARE(Lines(*m_viewer).size(), 3);
+
+        Search(QStringLiteral("request"));
+        QCOMPARE(Lines(*m_viewer), (QStringList{QStringLiteral("[ERROR] second REQUEST failed"),
+                                                QStringLiteral("[ERROR] Request to example.org failed")}));
+
+        Choose(Find<QRadioButton>("ShowWarnings"));
+        QCOMPARE(Lines(*m_viewer), QStringList{QStringLiteral("[WARN] Slow request")});
+
+        Choose(Find<QRadioButton>("ShowInfo"));
+        QCOMPARE(Lines(*m_viewer), QStringList{QStringLiteral("[INFO] Request finalised.")});
+
+        Choose(Find<QRadioButton>("ShowAll"));
+        Search(QStringLiteral("  NOT found "));
+        QCOMPARE(m_viewer->LogFilter(), QStringLiteral("notfound"));
+        QCOMPARE(Lines(*m_viewer), QStringList{QStringLiteral("[INFO] Not-Found!")});
+
+        Search(QStringLiteral("?!..."));
+        QCOMPARE(Lines(*m_viewer).size(), 6);
+    }
+
+    void typingAloneDoesNotFilter()
+    {
+        Fill();
+        OpenViewer();
+        QTest::keyClicks(Find<QLineEdit>("SearchBox"), QStringLiteral("socket"));
+        QCOMPARE(Lines(*m_viewer).size(), 6);
+        QTest::keyClick(Find<QLineEdit>("SearchBox"), Qt::Key_Enter);
+        QCOMPARE(Lines(*m_viewer).size(), 1);
+    }
+
+    void marginNumbering()
+    {
+        QCOMPARE(TLogView::LineNumber(10, 0), 10);
+        QCOMPARE(TLogView::LineNumber(10, 9), 1);
+        QCOMPARE(TLogView::LineNumber(1, 0), 1);
+
+        for (int i = 0; i < 120; ++i) {
+            m_store->Add(QStringLiteral("entry %1").arg(i), TLogLevel::Info);
+        }
+        OpenViewer();
+        TLogView* view = m_viewer->View();
+        const QList<TLogView::TMarginRow> rows = view->MarginRows();
+        QVERIFY(rows.size() > 3);
+        QCOMPARE(rows.first().Number, 120);
+        QVERIFY(rows.first().HoldsCaret); // the caret starts on the newest entry
+        for (int i = 1; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].Number, rows[i - 1].Number - 1);
+            QVERIFY(rows[i].Rect.top() > rows[i - 1].Rect.top());
+            QVERIFY(!rows[i].HoldsCaret);
+        }
+        QVERIFY(rows.size() < 120); // only what fits is painted
+    }
+
+    void emptyViewHasNoNumbers()
+    {
+        OpenViewer();
+        QCOMPARE(m_viewer->View()->LineCount(), 0);
+        QVERIFY(m_viewer->View()->MarginRows().isEmpty());
+    }
+
+    void wheelScrollsByPixels()
+    {
+        QCOMPARE(TLogView::WheelPixels(-120), 6);
+        QCOMPARE(TLogView::WheelPixels(120), -6);
+        QCOMPARE(TLogView::WheelPixels(-240), 12);
+        QCOMPARE(TLogView::WheelPixels(-30), 1);
+
+        for (int i = 0; i < 300; ++i) {
+            m_store->Add(QStringLiteral("entry %1").arg(i), TLogLevel::Warning);
+        }
+        OpenViewer();
+        TLogView* view = m_viewer->View();
+        const int lineHeight = view->fontMetrics().lineSpacing();
+        constexpr int Notches = 20;
+        for (int i = 0; i < Notches; ++i) {
+            const QPointF at(20, 20);
+            QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+            QVERIFY(wheel.isAccepted());
+        }
+        const int expectedLines = Notches * 6 / lineHeight;
+        QVERIFY(expectedLines > 0);
+        QCOMPARE(view->verticalScrollBar()->value(), expectedLines);
+        QCOMPARE(view->MarginRows().first().Number, 300 - expectedLines);
+    }
+
+    void clearLogsResetsTheCounters()
+    {
+        auto* panel = new QLabel(m_main);
+        panel->setObjectName(QStringLiteral("StatusPanel1"));
+        TActivityLog log(m_main, panel);
+        QCOMPARE(panel->text(), QStringLiteral("0 errors, 0 warnings"));
+        for (int i = 0; i < 3; ++i) {
+            log.Add(QStringLiteral("broken %1").arg(i), TLogLevel::Error);
+        }
+        log.Add(QStringLiteral("hmm"), TLogLevel::Warning);
+        log.Add(QStringLiteral("fyi"), TLogLevel::Info);
+        QCOMPARE(panel->text(), QStringLiteral("3 errors, 1 warnings"));
+
+        log.ShowViewer();
+        QVERIFY(log.Viewer() != nullptr);
+        QCOMPARE(log.Viewer()->View()->LineCount(), 5);
+        QTest::mouseClick(log.Viewer()->findChild<QPushButton*>(QStringLiteral("ClearLogs")), Qt::LeftButton);
+        QCOMPARE(panel->text(), QStringLiteral("0 errors, 0 warnings"));
+        QCOMPARE(log.Store().Count(), 0);
+        QCOMPARE(log.Viewer()->View()->LineCount(), 0);
+    }
+
+    void viewerCommandOpensAtMostOne()
+    {
+        TActivityLog log(m_main, nullptr);
+        log.Add(QStringLiteral("first"), TLogLevel::Info);
+        log.ShowViewer();
+        QPointer<TFormLogsViewer> first = log.Viewer();
+        QVERIFY(first != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        log.ShowViewer();
+        QCOMPARE(log.Viewer(), first.data());
+
+        first->close();
+        QTRY_VERIFY(first.isNull()); // closing destroys it
+        QVERIFY(log.Viewer() == nullptr);
+        log.ShowViewer();
+        QVERIFY(log.Viewer() != nullptr);
+        QCOMPARE(log.Viewer()->View()->LineCount(), 1);
+    }
+
+    void openViewerFollowsAddsFromAnyThread()
+    {
+        auto* panel = new QLabel(m_main);
+        TActivityLog log(m_main, panel);
+        log.Add(QStringLiteral("before"), TLogLevel::Info);
+        log.ShowViewer();
+        TFormLogsViewer* viewer = log.Viewer();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        viewer->findChild<QCheckBox*>(QStringLiteral("EchoDate"))->setChecked(false);
+
+        log.Add(QStringLiteral("on the ui thread"), TLogLevel::Warning);
+        QCOMPARE(Lines(*viewer).first(), QStringLiteral("[WARN] on the ui thread"));
+
+        constexpr int Threads = 4;
+        constexpr int PerThread = 250;
+        std::atomic<int> done{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < Threads; ++t) {
+            workers.emplace_back([&log, &done, t] {
+                for (int i = 0; i < PerThread; ++i) {
+                    log.Add(QStringLiteral("worker %1 #%2").arg(t).arg(i), static_cast<TLogLevel>(i % 3));
+                }
+                done.fetch_add(1);
+            });
+        }
+        // The user-interface thread waits the way stopping a worker does.
+        QVERIFY(Tamb::HandOff::WaitOnUiThread([&done] { return done.load() == Threads; },
+                                              std::chrono::seconds(60)));
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        // Each worker returned only once the viewer showed its entries.
+        QCOMPARE(viewer->View()->LineCount(), 2 + Threads * PerThread);
+        const QStringList shown = Lines(*viewer);
+        viewer->ReloadLogs();
+        QCOMPARE(Lines(*viewer), shown); // the same as a full reload
+        QTRY_COMPARE(panel->text(), log.Store().CounterText());
+    }
+
+    void countersFollowWorkersWithoutViewer()
+    {
+        auto* panel = new QLabel(m_main);
+        TActivityLog log(m_main, panel);
+        std::thread worker([&log] {
+            for (int i = 0; i < 50; ++i) {
+                log.Add(QStringLiteral("e"), TLogLevel::Error);
+                log.Add(QStringLiteral("w"), TLogLevel::Warning);
+            }
+        });
+        worker.join(); // the worker never waited for this thread
+        QTRY_COMPARE(panel->text(), QStringLiteral("50 errors, 50 warnings"));
+    }
+
+    void filtersStayWhileEntriesArrive()
+    {
+        TActivityLog log(m_main, nullptr);
+        log.ShowViewer();
+        TFormLogsViewer* viewer = log.Viewer();
+        viewer->findChild<QCheckBox*>(QStringLiteral("EchoDate"))->setChecked(false);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        Choose(viewer->findChild<QRadioButton*>(QStringLiteral("ShowErrors")));
+        log.Add(QStringLiteral("an error"), TLogLevel::Error);
+        log.Add(QStringLiteral("a notice"), TLogLevel::Info);
+        QCOMPARE(Lines(*viewer), QStringList{QStringLiteral("[ERROR] an error")});
+    }
+};
+
+LARKSPAN_QTEST_MAIN(LogsViewerTest)
+#include "LogsViewerTest.moc"
