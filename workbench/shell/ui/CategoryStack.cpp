@@ -9,31 +9,44 @@
 
 namespace Larkspan {
 
-TCategoryStack::TCategoryStack(QWidget* parent)
-    : QScrollArea(parent), m_column(new QWidget), m_layout(new QVBoxLayout(m_column))
+TCategoryStack::TCategoryStack(QWidget* parent) : QScrollArea(parent)
 {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(2);
-    m_layout->addStretch(1);
-    setWidget(m_column);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->setAlignment(Qt::AlignTop);
+    setWidget(column);
+}
+
+QBoxLayout* TCategoryStack::ColumnLayout() const
+{
+    return widget() ? qobject_cast<QBoxLayout*>(widget()->layout()) : nullptr;
 }
 
 TCategoryPanel* TCategoryStack::AddPanel(const QString& caption)
 {
-    auto* panel = new TCategoryPanel(caption, m_column);
-    // Before the closing stretch, so that panels keep their own heights.
-    m_layout->insertWidget(m_layout->count() - 1, panel);
+    QBoxLayout* layout = ColumnLayout();
+    if (!layout)
+        return nullptr;
+    auto* panel = new TCategoryPanel(caption, widget());
+    // Before a closing stretch, if the column has one.
+    int at = layout->count();
+    if (at > 0 && layout->itemAt(at - 1)->spacerItem())
+        --at;
+    layout->insertWidget(at, panel);
     return panel;
 }
 
 QList<TCategoryPanel*> TCategoryStack::Panels() const
 {
     QList<TCategoryPanel*> panels;
-    for (int i = 0; i < m_layout->count(); ++i) {
-        if (auto* panel = qobject_cast<TCategoryPanel*>(m_layout->itemAt(i)->widget()))
+    QBoxLayout* layout = ColumnLayout();
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        if (auto* panel = qobject_cast<TCategoryPanel*>(layout->itemAt(i)->widget()))
             panels.append(panel);
     }
     return panels;

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QScrollArea>
 
-class QVBoxLayout;
+class QBoxLayout;
 
 namespace Larkspan {
 
@@ -12,6 +12,9 @@ class TCategoryPanel;
 // A configuration column: category panels stacked top to bottom in a
 // vertically scrolling area. The mouse wheel moves the column by a quarter of
 // the wheel delta, whatever the platform's scroll step.
+//
+// The panels live in the scroll area's widget, which may be replaced by one
+// with a vertical box layout of its own; panels are found in its layout.
 class TCategoryStack final : public QScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TCategoryStack)
@@ -28,8 +31,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QWidget* m_column;
-    QVBoxLayout* m_layout;
+    QBoxLayout* ColumnLayout() const;
 };
 
 } // namespace Larkspan

@@ -191,4 +191,11 @@ void TEditorMenu::OpenInDataEditor()
         m_target->SetLines(lines);
 }
 
+TEditorMenu::~TEditorMenu() = default;
+
+TTextEditor* TEditorMenu::Target() const
+{
+    return m_target;
+}
+
 } // namespace Larkspan

@@ -20,11 +20,12 @@ public:
     enum TTag : int { Undo = 1, Redo = 2, Cut = 3, Copy = 4, Paste = 5, Delete = 6, SelectAll = 7, OpenEditor = 8 };
 
     explicit TEditorMenu(IShell& shell, QWidget* parent = nullptr);
+    ~TEditorMenu() override;
 
     // Makes the menu the editor's context menu.
     void Attach(TTextEditor* editor);
 
-    TTextEditor* Target() const { return m_target; }
+    TTextEditor* Target() const;
     // Brings the items up to date for `editor` without showing the menu.
     void Prepare(TTextEditor* editor);
     // Prepares and shows the menu without blocking. Only a text editor can be

@@ -44,4 +44,11 @@ void TSizeMenu::Resize(int pixels)
     m_target->SetExpandedHeight(pixels);
 }
 
+TSizeMenu::~TSizeMenu() = default;
+
+TCategoryPanel* TSizeMenu::Target() const
+{
+    return m_target;
+}
+
 } // namespace Larkspan

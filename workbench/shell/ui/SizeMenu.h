@@ -15,8 +15,9 @@ class TSizeMenu final : public QMenu {
 
 public:
     explicit TSizeMenu(QWidget* parent = nullptr);
+    ~TSizeMenu() override;
 
-    TCategoryPanel* Target() const { return m_target; }
+    TCategoryPanel* Target() const;
     void SetTarget(TCategoryPanel* panel) { m_target = panel; }
 
     // Sets the target and shows the menu at `globalPos` without blocking.

@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <initializer_list>
 
 namespace Larkspan {
 
@@ -45,45 +44,6 @@ QsciLexer* CreateLexer(int tag, QObject* parent)
     }
 }
 
-void SetColour(QsciLexer& lexer, const QColor& colour, std::initializer_list<int> styles)
-{
-    for (const int style : styles)
-        lexer.setColor(colour, style);
-}
-
-// Stand-in for the system "background" colour used by some scheme values.
-// The desktop colour is dark, which would hide the text on a dark paper, so
-// the dark theme uses the readable text colour instead.
-QColor SystemBackgroundColour(bool dark, const QPalette& palette)
-{
-    return dark ? palette.color(QPalette::Text) : QColor(Qt::blue);
-}
-
-void ApplyJsonColours(QsciLexer& lexer, bool dark, const QPalette& palette)
-{
-    SetColour(lexer, dark ? QColor(0, 255, 255) : QColor(0, 0, 128), {QsciLexerJSON::Property});
-    SetColour(lexer, dark ? QColor(0, 255, 0) : QColor(0, 128, 0), {QsciLexerJSON::Operator});
-    SetColour(lexer, SystemBackgroundColour(dark, palette), {QsciLexerJSON::String, QsciLexerJSON::UnclosedString});
-}
-
-void ApplyXmlColours(QsciLexer& lexer, bool dark, const QPalette& palette)
-{
-    const QColor red = dark ? QColor(255, 0, 0) : QColor(128, 0, 0);
-    SetColour(lexer, red, {QsciLexerHTML::Attribute, QsciLexerHTML::UnknownAttribute});
-    SetColour(lexer, dark ? QColor(0, 255, 255) : QColor(0, 0, 128),
-              {QsciLexerHTML::HTMLDoubleQuotedString, QsciLexerHTML::HTMLSingleQuotedString,
-               QsciLexerHTML::HTMLValue});
-    SetColour(lexer, dark ? QColor(255, 255, 0) : QColor(128, 128, 0), {QsciLexerHTML::CDATA});
-    SetColour(lexer, SystemBackgroundColour(dark, palette),
-              {QsciLexerHTML::SGMLDefault, QsciLexerHTML::SGMLCommand, QsciLexerHTML::SGMLParameter,
-               QsciLexerHTML::SGMLDoubleQuotedString, QsciLexerHTML::SGMLSingleQuotedString});
-    SetColour(lexer, red, {QsciLexerHTML::Tag, QsciLexerHTML::UnknownTag});
-    SetColour(lexer, dark ? QColor(255, 255, 255) : QColor(0, 0, 0), {QsciLexerHTML::Default});
-    SetColour(lexer, dark ? QColor(0, 255, 0) : QColor(0, 128, 0),
-              {QsciLexerHTML::XMLTagEnd, QsciLexerHTML::XMLStart, QsciLexerHTML::XMLEnd,
-               QsciLexerHTML::OtherInTag});
-}
-
 } // namespace
 
 TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent)
@@ -98,7 +58,8 @@ TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent)
     setMarginWidth(kGutterBorderMargin, 1);
     setMarginWidth(2, 0);
     setAcceptDrops(true);
-    ApplyColours();
+    viewport()->setAcceptDrops(true);
+    ApplyTheme(Theme::DarkStyleActive());
 }
 
 TTextEditor::~TTextEditor()
@@ -124,7 +85,8 @@ void TTextEditor::SetScheme(int tag)
     }
     setLexer(m_lexer);
     delete old;
-    ApplyColours();
+    // A new lexer starts with its own colours.
+    ApplyTheme(m_dark);
 }
 
 bool TTextEditor::SetSchemeByName(const QString& name)
@@ -138,33 +100,14 @@ bool TTextEditor::SetSchemeByName(const QString& name)
 
 void TTextEditor::ApplyTheme(bool dark)
 {
-    m_dark = dark;
-    ApplyColours();
+    // The theme's walk colours the editor and then calls ApplyThemeColours.
+    Theme::RecurseApply(this, dark);
 }
 
-void TTextEditor::ApplyColours()
+void TTextEditor::ApplyThemeColours(bool dark)
 {
-    const QPalette pal = palette();
-    const QColor paper = pal.color(QPalette::Base);
-    const QColor text = pal.color(QPalette::Text);
-    if (m_lexer) {
-        m_lexer->setDefaultPaper(paper);
-        m_lexer->setPaper(paper, -1);
-        m_lexer->setDefaultColor(text);
-        if (m_schemeTag == EditorSchemes::JSON)
-            ApplyJsonColours(*m_lexer, m_dark, pal);
-        else if (m_schemeTag == EditorSchemes::XML)
-            ApplyXmlColours(*m_lexer, m_dark, pal);
-        // Re-reads the lexer's styles.
-        setLexer(m_lexer);
-    } else {
-        setPaper(paper);
-        setColor(text);
-    }
-    setCaretForegroundColor(text);
-    setMarginsBackgroundColor(pal.color(QPalette::Button));
-    setMarginsForegroundColor(pal.color(QPalette::WindowText));
-    setMarginBackgroundColor(kGutterBorderMargin, pal.color(QPalette::Window));
+    m_dark = dark;
+    setMarginBackgroundColor(kGutterBorderMargin, palette().color(QPalette::Window));
 }
 
 bool TTextEditor::WordWrap() const
@@ -250,16 +193,6 @@ void TTextEditor::dropEvent(QDropEvent* event)
     if (!LoadFile(path, &error))
         emit fileDropFailed(path, error);
     event->acceptProposedAction();
-}
-
-void ApplyEditorThemes(QWidget* root, bool dark)
-{
-    if (!root)
-        return;
-    if (auto* editor = qobject_cast<TTextEditor*>(root))
-        editor->ApplyTheme(dark);
-    for (TTextEditor* editor : root->findChildren<TTextEditor*>())
-        editor->ApplyTheme(dark);
 }
 
 } // namespace Larkspan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/Theme.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QStringList>
@@ -10,7 +12,7 @@ namespace Larkspan {
 
 // The program's text editor: line numbers, tabs of 4, one of seven colouring
 // schemes, colours that follow the light or dark theme, and file drop.
-class TTextEditor final : public QsciScintilla {
+class TTextEditor final : public QsciScintilla, public IThemeAware {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TTextEditor)
 
@@ -25,9 +27,11 @@ public:
     // False, and nothing changed, for an unknown name.
     bool SetSchemeByName(const QString& name);
 
-    // Recolours gutter, paper and the JSON and XML schemes for the theme.
+    // Recolours gutter, paper and the JSON and XML schemes for the theme; a
+    // scheme chosen later keeps following it.
     void ApplyTheme(bool dark);
     bool DarkTheme() const { return m_dark; }
+    void ApplyThemeColours(bool dark) override;
 
     bool WordWrap() const;
     void SetWordWrap(bool wrap);
@@ -55,15 +59,11 @@ protected:
 
 private:
     bool AcceptsFileDrop(const QMimeData* mime) const;
-    void ApplyColours();
 
     int m_schemeTag = 0;
     QsciLexer* m_lexer = nullptr;
     bool m_dark = false;
     bool m_dataEditor = false;
 };
-
-// Applies the theme to every text editor below `root` (root included).
-void ApplyEditorThemes(QWidget* root, bool dark);
 
 } // namespace Larkspan
