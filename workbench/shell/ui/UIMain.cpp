@@ -1,7 +1,11 @@
 #include "shell/ui/UIMain.h"
 
 #include "shell/ui/Application.h"
+#include "shell/ui/CategoryStack.h"
+#include "shell/ui/LayoutRules.h"
+#include "shell/ui/MainLayout.h"
 #include "shell/ui/Theme.h"
+#include "shell/ui/ToolTabWidget.h"
 #include "shell/ui/UIAbout.h"
 #include "shell/ui/UIActionWait.h"
 #include "shell/ui/UIPleaseWait.h"
@@ -131,6 +135,7 @@ TMain::TMain(IPrompts* prompts, QWidget* parent)
     BuildMenus();
     BuildStatusBar();
     ConnectShellCommands();
+    m_windowLayout = new TMainLayout(*this);
 
     setMinimumSize(500, 300);
     resize(1336, 704 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
@@ -160,7 +165,7 @@ QString TMain::ToolTabCaption(TToolTab tab)
 
 void TMain::BuildTabs()
 {
-    m_toolTabs = new QTabWidget(this);
+    m_toolTabs = new TToolTabWidget(LayoutRules::kMainTabAccent, this);
     m_toolTabs->setObjectName(QStringLiteral("ToolTabs"));
     m_toolTabs->setAccessibleName(QStringLiteral("Tools"));
     m_toolTabs->setTabPosition(QTabWidget::West);
@@ -188,7 +193,7 @@ TMain::TToolPage TMain::BuildToolPage(TToolTab tab)
     parts.splitter->setAccessibleName(caption + QStringLiteral(" splitter"));
     parts.splitter->setChildrenCollapsible(false);
 
-    parts.configColumn = new QScrollArea(parts.splitter);
+    parts.configColumn = new TCategoryStack(parts.splitter);
     parts.configColumn->setObjectName(QStringLiteral("ConfigColumn") + key);
     parts.configColumn->setAccessibleName(caption + QStringLiteral(" configuration"));
     parts.configColumn->setWidgetResizable(true);

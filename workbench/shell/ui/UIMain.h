@@ -24,6 +24,7 @@ class QTabWidget;
 namespace Larkspan {
 
 class TFormPleaseWait;
+class TMainLayout;
 class TWidgetPrompts;
 
 // The eight tool tabs, in the order they are shown.
@@ -109,6 +110,8 @@ public:
     // Layout, for the tools and tests.
     static QString ToolTabCaption(TToolTab tab);
     QTabWidget* ToolTabs() const { return m_toolTabs; }
+    // Category panels, splitter sync, size menu and the editors' context menus.
+    TMainLayout* WindowLayout() const { return m_windowLayout; }
     QSplitter* Splitter(TToolTab tab) const;
     QScrollArea* ConfigColumn(TToolTab tab) const;
     // The widget inside the configuration column that holds the category panels.
@@ -169,6 +172,7 @@ private:
     std::array<TToolPage, kToolTabCount> m_pages{};
     std::array<QAction*, kMenuCommandCount> m_commands{};
     QMenu* m_historyMenu = nullptr;
+    TMainLayout* m_windowLayout = nullptr;
     std::array<QLabel*, 3> m_statusPanels{};
 
     TAppSettings m_appSettings;
