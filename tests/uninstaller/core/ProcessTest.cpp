@@ -55,25 +55,34 @@ TEST(Process, ListHoldsThisProcessWithItsExecutableName)
     EXPECT_GT(it->ParentPID, 0);
 }
 
+// A name no other process on the machine has (a real Larkspan may be running
+// while the tests run, and must not be found or ended by them).
+QString ProbeName()
+{
+    return QStringLiteral("LarkspanProbe%1").arg(QCoreApplication::applicationPid());
+}
+
 TEST(Process, FindsARunningProgramByItsExactName)
 {
-    TNamedSleeper larkspan(QStringLiteral("Larkspan"));
+    TNamedSleeper larkspan(ProbeName());
     TProcess found;
-    ASSERT_TRUE(FindProcessByModule(QStringLiteral("Larkspan"), found));
+    ASSERT_TRUE(FindProcessByModule(ProbeName(), found));
     EXPECT_EQ(found.PID, larkspan.Pid());
-    EXPECT_TRUE(found.FileName.endsWith(QStringLiteral("/Larkspan")));
+    EXPECT_EQ(found.Module, ProbeName());
+    EXPECT_TRUE(found.FileName.endsWith(QLatin1Char('/') + ProbeName()));
 
     TProcess other;
-    EXPECT_FALSE(FindProcessByModule(QStringLiteral("larkspan"), other));
-    EXPECT_FALSE(FindProcessByModule(QStringLiteral("LARKSPAN"), other));
+    EXPECT_FALSE(FindProcessByModule(ProbeName().toLower(), other));
+    EXPECT_FALSE(FindProcessByModule(ProbeName().toUpper(), other));
     EXPECT_FALSE(FindProcessByModule(QString(), other));
 }
 
 TEST(Process, KillEndsOnlyTheProcessThatWasFound)
 {
-    TNamedSleeper larkspan(QStringLiteral("Larkspan"));
+    TNamedSleeper larkspan(ProbeName());
     TProcess found;
-    ASSERT_TRUE(FindProcessByModule(QStringLiteral("Larkspan"), found));
+    ASSERT_TRUE(FindProcessByModule(ProbeName(), found));
+    ASSERT_EQ(found.PID, larkspan.Pid());
 
     // An entry that no longer matches the running process (a reused id, another
     // name) is not signalled.
@@ -89,7 +98,7 @@ TEST(Process, KillEndsOnlyTheProcessThatWasFound)
     EXPECT_TRUE(KillProcess(found));
     EXPECT_TRUE(larkspan.WaitForEnd());
     TProcess again;
-    EXPECT_FALSE(FindProcessByModule(QStringLiteral("Larkspan"), again));
+    EXPECT_FALSE(FindProcessByModule(ProbeName(), again));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FakeInstallation.h"
 
+#include "uninstaller/Process.h"
 #include "uninstaller/Startup.h"
 
 #include "TestEnvironment.h"
@@ -275,7 +276,12 @@ TEST_F(UninstallerRun, StartedFromTheInstallationItHandsOverToATemporaryCopy)
 
 TEST_F(UninstallerRun, StartWithAutoCloseRunsTheWindowToTheEndAndQuits)
 {
-    // The window draws off screen here; with auto-close it ends by itself.
+    // The window draws off screen here; with auto-close it ends by itself,
+    // unless a real Larkspan runs on the machine right now.
+    Uninstaller::TProcess running;
+    if (Uninstaller::FindProcessByModule(QStringLiteral("Larkspan"), running)) {
+        GTEST_SKIP() << "a Larkspan process is running";
+    }
     for (const QString& closeSwitch : {QStringLiteral("-auto-close"), QStringLiteral("/CloseAfterFinish")}) {
         SCOPED_TRACE(closeSwitch.toStdString());
         TFakeInstallation install;

@@ -59,6 +59,7 @@ private slots:
     void showsTheFailurePageForARefusedFolder();
 
 private:
+    static QString ProbeName();
     void SelectLanguage(const std::optional<QString>& languageSwitch);
     std::unique_ptr<TUninstaller> OpenWindow(TUninstallSession& session, TTestHost& host);
     void ClickNext(TUninstaller& window);
@@ -76,9 +77,20 @@ void UninstallerWindowTest::SelectLanguage(const std::optional<QString>& languag
                                 Tamb::TLanguageISO639::ISO_en, languageSwitch);
 }
 
+// The window looks for this name instead of "Larkspan": a real Larkspan may run
+// on the machine while the tests run, and must neither hold them up nor be ended.
+QString UninstallerWindowTest::ProbeName()
+{
+    return QStringLiteral("LarkspanProbe%1").arg(QCoreApplication::applicationPid());
+}
+
 std::unique_ptr<TUninstaller> UninstallerWindowTest::OpenWindow(TUninstallSession& session, TTestHost& host)
 {
     LoadAppInfo(session, host);
+    if (session.AppInfo.ExeOfPath != QStringLiteral("Larkspan")) {
+        return nullptr;
+    }
+    session.AppInfo.ExeOfPath = ProbeName();
     auto window = std::make_unique<TUninstaller>(session, host);
     host.window = window.get();
     window->show();
@@ -202,7 +214,7 @@ void UninstallerWindowTest::waitsForARunningLarkspan()
     TFakeInstallation install;
     install.Create();
     QTemporaryDir folder(LarkspanTest::IsolatedRoot() + QStringLiteral("/run-XXXXXX"));
-    const QString program = folder.filePath(QStringLiteral("Larkspan"));
+    const QString program = folder.filePath(ProbeName());
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
     QProcess larkspan;
     larkspan.start(program, {QStringLiteral("120")});
@@ -214,6 +226,7 @@ void UninstallerWindowTest::waitsForARunningLarkspan()
     auto window = OpenWindow(session, host);
     QVERIFY(window);
     QCOMPARE(window->CurrentPage(), 2);
+    QCOMPARE(session.RunningProcess.Module, ProbeName());
     auto* names = window->findChild<QListWidget*>(QStringLiteral("Process_Names"));
     QCOMPARE(names->count(), 1);
     QCOMPARE(names->item(0)->text(), QStringLiteral("Larkspan"));
