@@ -14,6 +14,10 @@ inline constexpr int kJsonMaxDepth = 512;
 // literals, extra and trailing commas and a few other slips are accepted.
 // Raises EJsonException with a message naming the problem.
 IJValue ParseJson(QStringView source);
+inline IJValue ParseJson(const QString& source)
+{
+    return ParseJson(QStringView(source));
+}
 
 namespace JsonParserDetail {
 
