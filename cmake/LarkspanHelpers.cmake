@@ -1,7 +1,12 @@
 # Helper functions shared by every CMakeLists.txt of the project.
 
 function(larkspan_apply_sanitizers)
-  if(LARKSPAN_SANITIZE STREQUAL "address")
+  if(LARKSPAN_FUZZ)
+    # Everything a fuzzer links is instrumented for coverage and checked, so
+    # the fuzzer sees into the libraries, not only into its own file.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(LARKSPAN_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
   elseif(LARKSPAN_SANITIZE STREQUAL "thread")
