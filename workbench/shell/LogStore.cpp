@@ -65,6 +65,12 @@ quint64 TLogStore::Epoch() const
     return m_epoch;
 }
 
+std::vector<TLogData> TLogStore::Entries() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries;
+}
+
 QString TLogStore::CounterText() const
 {
     int errors = 0;

@@ -40,6 +40,8 @@ public:
     int ErrorCount() const;
     int WarningCount() const;
     quint64 Epoch() const;
+    // Every entry, oldest first.
+    std::vector<TLogData> Entries() const;
 
     // The status-bar text, e.g. "3 errors, 1 warnings" (the plural is fixed).
     QString CounterText() const;

@@ -1,5 +1,7 @@
 #include "shell/ui/ActivityLog.h"
 
+#include "shell/ui/ConsoleMenu.h"
+#include "shell/ui/LogView.h"
 #include "shell/ui/UILogs.h"
 
 #include <Tamb/SystemThreads/HandOff.h>
@@ -66,6 +68,9 @@ void TActivityLog::ShowViewer()
     }
     delete m_viewer.data(); // a hidden one left over from closing
     m_viewer = new TFormLogsViewer(m_store, m_mainWindow);
+    if (m_viewMenu != nullptr) {
+        m_viewMenu->Attach(m_viewer->View());
+    }
     connect(m_viewer, &TFormLogsViewer::LogsCleared, this, &TActivityLog::UpdateCounters);
     connect(m_viewer, &QObject::destroyed, this, [this] { m_viewerShown.store(false); });
     m_viewer->show();
@@ -86,6 +91,14 @@ void TActivityLog::SetCounterPanel(QLabel* counterPanel)
 {
     m_counterPanel = counterPanel;
     UpdateCounters();
+}
+
+void TActivityLog::SetViewMenu(TConsoleMenu* menu)
+{
+    m_viewMenu = menu;
+    if (m_viewer != nullptr && menu != nullptr) {
+        menu->Attach(m_viewer->View());
+    }
 }
 
 void TActivityLog::UpdateCounters()

@@ -13,6 +13,7 @@ class QWidget;
 
 namespace Larkspan {
 
+class TConsoleMenu;
 class TFormLogsViewer;
 
 // The main window's activity log: the store, the error and warning counters
@@ -38,6 +39,8 @@ public:
 
     TLogStore& Store();
     void SetCounterPanel(QLabel* counterPanel);
+    // The context menu given to every viewer's log view.
+    void SetViewMenu(TConsoleMenu* menu);
     void UpdateCounters();
 
 private:
@@ -46,6 +49,7 @@ private:
 
     QWidget* m_mainWindow;
     QPointer<QLabel> m_counterPanel;
+    QPointer<TConsoleMenu> m_viewMenu;
     TLogStore m_store;
     QPointer<TFormLogsViewer> m_viewer;
     // Read by workers to decide whether to wait for the viewer.

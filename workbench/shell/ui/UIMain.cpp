@@ -1,5 +1,6 @@
 #include "shell/ui/UIMain.h"
 
+#include "shell/ui/ActivityLog.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/CategoryStack.h"
 #include "shell/ui/LayoutRules.h"
@@ -134,8 +135,10 @@ TMain::TMain(IPrompts* prompts, QWidget* parent)
     BuildTabs();
     BuildMenus();
     BuildStatusBar();
+    m_activityLog = std::make_unique<TActivityLog>(this, m_statusPanels[1]);
     ConnectShellCommands();
     m_windowLayout = new TMainLayout(*this);
+    m_activityLog->SetViewMenu(m_windowLayout->ConsoleMenu());
 
     setMinimumSize(500, 300);
     resize(1336, 704 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
@@ -305,6 +308,7 @@ void TMain::ConnectShellCommands()
     ConnectCommand(TMenuCommand::FormOpacity, [this] { FormOpacityClick(); });
     ConnectCommand(TMenuCommand::About, [this] { AboutClick(); });
     ConnectCommand(TMenuCommand::GetSupport, [this] { GetSupportClick(); });
+    ConnectCommand(TMenuCommand::LogViewer, [this] { m_activityLog->ShowViewer(); });
 }
 
 void TMain::ConnectCommand(TMenuCommand command, const std::function<void()>& work)
@@ -388,35 +392,13 @@ void TMain::SetStatus(const QString& status)
 
 void TMain::AddLog(const QString& text, TLogLevel level)
 {
-    {
-        std::lock_guard lock(m_logMutex);
-        m_logStore.append(TLogData{level, QDateTime::currentDateTime(), text});
-    }
-    UpdateLogCounters();
+    m_activityLog->Add(text, level);
 }
 
 QList<TLogData> TMain::LogSnapshot() const
 {
-    std::lock_guard lock(m_logMutex);
-    return m_logStore;
-}
-
-void TMain::UpdateLogCounters()
-{
-    // Counted on the UI thread so that concurrent callers never leave an older
-    // count on the panel.
-    Tamb::HandOff::RunOnUiThread([this] {
-        int errors = 0;
-        int warnings = 0;
-        {
-            std::lock_guard lock(m_logMutex);
-            for (const TLogData& entry : m_logStore) {
-                errors += entry.ALevel == TLogLevel::Error ? 1 : 0;
-                warnings += entry.ALevel == TLogLevel::Warning ? 1 : 0;
-            }
-        }
-        m_statusPanels[1]->setText(QStringLiteral("%1 errors, %2 warnings").arg(errors).arg(warnings));
-    });
+    const std::vector<TLogData> entries = m_activityLog->Store().Entries();
+    return QList<TLogData>(entries.begin(), entries.end());
 }
 
 void TMain::ChangesMade()

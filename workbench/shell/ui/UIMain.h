@@ -23,6 +23,7 @@ class QTabWidget;
 
 namespace Larkspan {
 
+class TActivityLog;
 class TFormPleaseWait;
 class TMainLayout;
 class TWidgetPrompts;
@@ -125,6 +126,8 @@ public:
 
     // Activity log entries so far, oldest first.
     QList<TLogData> LogSnapshot() const;
+    // The activity log with its counters and viewer.
+    TActivityLog& ActivityLog() const { return *m_activityLog; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -162,8 +165,6 @@ private:
     void ToggleTransparency();
     void ShowFormOpacity();
 
-    void UpdateLogCounters();
-
     std::unique_ptr<TWidgetPrompts> m_ownPrompts;
     IPrompts* m_prompts = nullptr;
     std::unique_ptr<TFormPleaseWait> m_pleaseWait;
@@ -189,8 +190,7 @@ private:
 
     std::vector<std::function<void()>> m_releaseList;
 
-    mutable std::mutex m_logMutex;
-    QList<TLogData> m_logStore;
+    std::unique_ptr<TActivityLog> m_activityLog;
 };
 
 } // namespace Larkspan
