@@ -8,6 +8,8 @@
 #include "shell/ui/SizeMenu.h"
 #include "shell/ui/SplitterSync.h"
 
+#include <QAction>
+
 namespace Larkspan {
 
 TMainLayout::TMainLayout(TMain& main)
@@ -23,6 +25,7 @@ TMainLayout::TMainLayout(TMain& main)
         return http ? http->Panels() : QList<TCategoryPanel*>();
     });
     main.ConnectCommand(TMenuCommand::ResizePanel, [this] { ResizePanel(); });
+    main.Command(TMenuCommand::ResizePanel)->setEnabled(true);
 }
 
 TMainLayout::~TMainLayout() = default;

@@ -1,5 +1,6 @@
 #include "shell/ui/SplitterSync.h"
 
+#include <QEvent>
 #include <QSplitter>
 
 #include <algorithm>
@@ -16,7 +17,8 @@ void TSplitterSync::Register(QSplitter* splitter, int sizedIndex)
 {
     if (!splitter || Find(splitter))
         return;
-    m_entries.append({splitter, sizedIndex});
+    m_entries.append({splitter, sizedIndex, -1});
+    splitter->installEventFilter(this);
     // The sized column keeps its width when the window grows or a hidden page
     // is laid out; the work area takes the difference.
     for (int i = 0; i < splitter->count(); ++i)
@@ -31,6 +33,21 @@ const TSplitterSync::TEntry* TSplitterSync::Find(const QSplitter* splitter) cons
             return &entry;
     }
     return nullptr;
+}
+
+TSplitterSync::TEntry* TSplitterSync::Find(const QSplitter* splitter)
+{
+    for (TEntry& entry : m_entries) {
+        if (entry.splitter == splitter)
+            return &entry;
+    }
+    return nullptr;
+}
+
+int TSplitterSync::PendingWidth(const QSplitter* splitter) const
+{
+    const TEntry* entry = Find(splitter);
+    return entry ? entry->pendingWidth : -1;
 }
 
 int TSplitterSync::SizedWidth(const QSplitter* splitter) const
@@ -64,16 +81,38 @@ void TSplitterSync::SetSizedWidth(QSplitter* splitter, int sizedIndex, int width
     splitter->setSizes(sizes);
 }
 
+void TSplitterSync::Follow(TEntry& entry, int width)
+{
+    SetSizedWidth(entry.splitter, entry.sizedIndex, width);
+    const bool held = entry.splitter->isVisible() && SizedWidth(entry.splitter) == width;
+    entry.pendingWidth = held ? -1 : width;
+}
+
+bool TSplitterSync::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+        TEntry* entry = Find(qobject_cast<QSplitter*>(watched));
+        if (entry && entry->pendingWidth >= 0 && entry->splitter->isVisible())
+            Follow(*entry, entry->pendingWidth);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void TSplitterSync::SplitterMoved(QSplitter* splitter)
 {
+    TEntry* moved = Find(splitter);
+    if (!moved)
+        return;
+    // The user's own move overrides anything still waiting for this one.
+    moved->pendingWidth = -1;
     if (!m_enabled || !m_enabled())
         return;
     const int width = SizedWidth(splitter);
     if (width < 0)
         return;
-    for (const TEntry& entry : m_entries) {
+    for (TEntry& entry : m_entries) {
         if (entry.splitter && entry.splitter != splitter)
-            SetSizedWidth(entry.splitter, entry.sizedIndex, width);
+            Follow(entry, width);
     }
 }
 

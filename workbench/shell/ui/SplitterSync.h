@@ -33,13 +33,25 @@ public:
     // What a user's move does: the others follow when syncing is on.
     void SplitterMoved(QSplitter* splitter);
 
+    // Width the sized column of a hidden splitter takes once it is laid out,
+    // or -1 when none is waiting.
+    int PendingWidth(const QSplitter* splitter) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TEntry {
         QPointer<QSplitter> splitter;
         int sizedIndex;
+        int pendingWidth = -1;
     };
 
     const TEntry* Find(const QSplitter* splitter) const;
+    TEntry* Find(const QSplitter* splitter);
+    // Sets the width now and, while the splitter cannot hold it yet (a page
+    // not shown so far has no size), again whenever it is shown or resized.
+    void Follow(TEntry& entry, int width);
 
     std::function<bool()> m_enabled;
     QList<TEntry> m_entries;
