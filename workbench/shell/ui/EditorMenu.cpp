@@ -94,11 +94,26 @@ void TEditorMenu::BuildAdvancedMenu()
 
 void TEditorMenu::Attach(TTextEditor* editor)
 {
+    // A second connection would open the menu twice.
+    static constexpr char kAttached[] = "LarkspanEditorMenu";
+    if (!editor || editor->property(kAttached).value<QObject*>() == this)
+        return;
+    editor->setProperty(kAttached, QVariant::fromValue<QObject*>(this));
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& pos) {
         // Scroll areas report the position in viewport coordinates.
         OpenOn(editor, editor->viewport()->mapToGlobal(pos));
     });
+}
+
+void TEditorMenu::AttachAll(QWidget* root)
+{
+    if (!root)
+        return;
+    if (auto* editor = qobject_cast<TTextEditor*>(root))
+        Attach(editor);
+    for (TTextEditor* editor : root->findChildren<TTextEditor*>())
+        Attach(editor);
 }
 
 QAction* TEditorMenu::Item(TTag tag) const

@@ -22,8 +22,10 @@ public:
     explicit TEditorMenu(IShell& shell, QWidget* parent = nullptr);
     ~TEditorMenu() override;
 
-    // Makes the menu the editor's context menu.
+    // Makes the menu the editor's context menu (once per editor).
     void Attach(TTextEditor* editor);
+    // Attaches every text editor below `root`, root included.
+    void AttachAll(QWidget* root);
 
     TTextEditor* Target() const;
     // Brings the items up to date for `editor` without showing the menu.

@@ -11,6 +11,7 @@
 #include <Qsci/qscilexerxml.h>
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -198,6 +199,31 @@ private slots:
         QTRY_VERIFY(menu.isVisible());
         QCOMPARE(menu.Target(), &editor);
         menu.close();
+    }
+
+    void RightClickOnAnAttachedEditorOpensTheMenu()
+    {
+        TEditorMenu menu(m_shell);
+        QWidget window;
+        auto* first = new TTextEditor(&window);
+        auto* second = new TTextEditor(&window);
+        second->move(0, 200);
+        window.resize(400, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        menu.AttachAll(&window);
+        menu.AttachAll(&window); // attaching again changes nothing
+
+        int shown = 0;
+        connect(&menu, &QMenu::aboutToShow, this, [&shown] { ++shown; });
+        const QPoint pos(20, 20);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, pos, second->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(second->viewport(), &rightClick);
+        QTRY_VERIFY(menu.isVisible());
+        QCOMPARE(menu.Target(), second);
+        QCOMPARE(shown, 1);
+        menu.close();
+        Q_UNUSED(first);
     }
 
     void LanguageSubmenuChecksAndSetsTheScheme()
