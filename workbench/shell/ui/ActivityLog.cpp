@@ -8,6 +8,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace Larkspan {
 
 TActivityLog::TActivityLog(QWidget* mainWindow, QLabel* counterPanel)
@@ -26,6 +28,7 @@ TActivityLog::~TActivityLog()
 void TActivityLog::Add(const QString& text, TLogLevel level)
 {
     m_store.Add(text, level);
+    const quint64 ticket = m_added.fetch_add(1) + 1;
     if (Tamb::HandOff::IsUiThread()) {
         UpdateCounters();
         if (ViewerVisible()) {
@@ -34,17 +37,45 @@ void TActivityLog::Add(const QString& text, TLogLevel level)
         return;
     }
     if (m_viewerShown.load()) {
-        // One hand-off shows everything added so far, so concurrent callers
-        // mostly find their entries already on screen.
-        Tamb::HandOff::RunOnUiThread([this] {
-            UpdateCounters();
-            if (ViewerVisible()) {
-                m_viewer->ShowNewLogs();
-            }
-        });
+        WaitUntilShown(ticket);
         return;
     }
     ScheduleCounterUpdate();
+}
+
+void TActivityLog::WaitUntilShown(quint64 ticket)
+{
+    std::unique_lock lock(m_showMutex);
+    while (m_shownTicket < ticket) {
+        if (m_refreshRunning) {
+            // Another worker's hand-off is under way; it may cover this entry.
+            m_showChanged.wait(lock);
+            continue;
+        }
+        m_refreshRunning = true;
+        lock.unlock();
+        try {
+            Tamb::HandOff::RunOnUiThread([this] { Refresh(); });
+        } catch (...) {
+            // Showing the log must never fail the caller; the entry is stored.
+            std::lock_guard relock(m_showMutex);
+            m_shownTicket = std::max(m_shownTicket, ticket);
+        }
+        lock.lock();
+        m_refreshRunning = false;
+        m_showChanged.notify_all();
+    }
+}
+
+void TActivityLog::Refresh()
+{
+    const quint64 upTo = m_added.load();
+    UpdateCounters();
+    if (ViewerVisible()) {
+        m_viewer->ShowNewLogs();
+    }
+    std::lock_guard lock(m_showMutex);
+    m_shownTicket = std::max(m_shownTicket, upTo);
 }
 
 void TActivityLog::ScheduleCounterUpdate()

@@ -7,6 +7,8 @@
 #include <QPointer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class QLabel;
 class QWidget;
@@ -46,6 +48,10 @@ public:
 private:
     bool ViewerVisible() const;
     void ScheduleCounterUpdate();
+    // Worker side: returns once the viewer has shown the `ticket`-th addition.
+    void WaitUntilShown(quint64 ticket);
+    // UI thread: counters and viewer catch up with every addition so far.
+    void Refresh();
 
     QWidget* m_mainWindow;
     QPointer<QLabel> m_counterPanel;
@@ -55,6 +61,14 @@ private:
     // Read by workers to decide whether to wait for the viewer.
     std::atomic<bool> m_viewerShown{false};
     std::atomic<bool> m_counterUpdateQueued{false};
+
+    // Additions are numbered; workers wait for the viewer by number, and one
+    // hand-off at a time brings it up to date for all of them.
+    std::atomic<quint64> m_added{0};
+    std::mutex m_showMutex;
+    std::condition_variable m_showChanged;
+    quint64 m_shownTicket = 0;
+    bool m_refreshRunning = false;
 };
 
 } // namespace Larkspan

@@ -1,5 +1,6 @@
 #include "shell/ui/LogView.h"
 
+#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -10,6 +11,64 @@
 #include <algorithm>
 
 namespace Larkspan {
+namespace {
+
+// A block's user state carries its entry's style: the level and the length of
+// the echoed date, plus a flag once the formats sit on the block's layout.
+constexpr int StyleApplied = 1 << 24;
+
+int StyleCode(TLogLevel level, int dateLength)
+{
+    return 1 + static_cast<int>(level) + 4 * dateLength;
+}
+
+int LevelIndex(TLogLevel level)
+{
+    const int index = static_cast<int>(level);
+    return index >= 0 && index <= 2 ? index : 2;
+}
+
+// The locale's short date and its time with seconds; the time-zone name of
+// the long time format is left out, the log is in local time anyway.
+QString LocaleDateTimeFormat()
+{
+    const QLocale locale;
+    const QString time = locale.timeFormat(QLocale::LongFormat);
+    QString kept;
+    bool quoted = false;
+    for (const QChar ch : time) {
+        if (ch == u'\'') {
+            quoted = !quoted;
+        }
+        if (quoted || ch != u't') {
+            kept.append(ch);
+        }
+    }
+    return locale.dateFormat(QLocale::ShortFormat) + u' ' + kept.simplified();
+}
+
+// A message keeps to its entry's block: its own line breaks become soft ones.
+void AppendMessage(QString& text, const QString& message)
+{
+    const auto isBreak = [](QChar ch) { return ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator; };
+    if (std::none_of(message.begin(), message.end(), isBreak)) {
+        text.append(message);
+        return;
+    }
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const QChar ch = message.at(i);
+        if (!isBreak(ch)) {
+            text.append(ch);
+            continue;
+        }
+        if (ch == u'\r' && i + 1 < message.size() && message.at(i + 1) == u'\n') {
+            ++i;
+        }
+        text.append(QChar::LineSeparator);
+    }
+}
+
+} // namespace
 
 class TLogView::TMargin final : public QWidget {
 public:
@@ -45,11 +104,171 @@ TLogView::TLogView(QWidget* parent)
     font.setPixelSize(16);
     setFont(font);
     setViewportMargins(MarginWidth, 0, 0, 0);
+    m_dateFormat.setForeground(Qt::white);
+    m_dateFormat.setBackground(DateColour());
+    for (int level = 0; level < 3; ++level) {
+        m_tagFormats[level].setForeground(Qt::white);
+        m_tagFormats[level].setBackground(LevelColour(static_cast<TLogLevel>(level)));
+    }
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int) { RepaintMargin(); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TLogView::RepaintMargin);
 }
 
 TLogView::~TLogView() = default;
+
+QString TLogView::EchoDateText(const QDateTime& time)
+{
+    static const QString format = LocaleDateTimeFormat();
+    return QLocale().toString(time, format);
+}
+
+QString TLogView::LevelTag(TLogLevel level)
+{
+    static const QString tags[] = {QStringLiteral("[ERROR]"), QStringLiteral("[WARN]"),
+                                   QStringLiteral("[INFO]")};
+    return tags[LevelIndex(level)];
+}
+
+QColor TLogView::LevelColour(TLogLevel level)
+{
+    static const QColor colours[] = {QColor(255, 0, 0), QColor(255, 165, 0), QColor(0, 191, 255)};
+    return colours[LevelIndex(level)];
+}
+
+QColor TLogView::DateColour()
+{
+    return {139, 0, 139};
+}
+
+QTextCharFormat TLogView::NormalFormat() const
+{
+    QTextCharFormat format;
+    format.setBackground(palette().color(QPalette::Base));
+    format.setForeground(palette().color(QPalette::WindowText));
+    return format;
+}
+
+QString TLogView::EntriesText(const std::vector<TLogData>& entries, bool echoDate, std::vector<int>& codes)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(entries.size()) * 96);
+    codes.clear();
+    codes.reserve(entries.size());
+    for (const TLogData& entry : entries) {
+        if (!text.isEmpty()) {
+            text.append(QChar::ParagraphSeparator);
+        }
+        int dateLength = 0;
+        if (echoDate) {
+            const qint64 second = entry.ATime.toSecsSinceEpoch();
+            if (second != m_lastDateSecond || m_lastDateText.isEmpty()) {
+                m_lastDateSecond = second;
+                m_lastDateText = EchoDateText(entry.ATime);
+            }
+            text.append(u'[').append(m_lastDateText).append(u']').append(u' ');
+            dateLength = static_cast<int>(m_lastDateText.size()) + 2;
+        }
+        text.append(LevelTag(entry.ALevel)).append(u' ');
+        AppendMessage(text, entry.AMessage);
+        codes.push_back(StyleCode(entry.ALevel, dateLength));
+    }
+    return text;
+}
+
+void TLogView::ShowEntries(const std::vector<TLogData>& entries, bool echoDate)
+{
+    std::vector<int> codes;
+    const QString text = EntriesText(entries, echoDate, codes);
+    clear();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.insertText(text, NormalFormat());
+    cursor.endEditBlock();
+    QTextBlock block = document()->begin();
+    for (const int code : codes) {
+        block.setUserState(code);
+        block = block.next();
+    }
+    // Newest first: show the top.
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+    m_wheelPixels = 0;
+    viewport()->update();
+    RepaintMargin();
+}
+
+void TLogView::PrependEntries(const std::vector<TLogData>& entries, bool echoDate)
+{
+    if (entries.empty()) {
+        return;
+    }
+    const bool wasEmpty = LineCount() == 0;
+    const int formerTopCode = document()->begin().userState() & ~StyleApplied;
+    std::vector<int> codes;
+    QString text = EntriesText(entries, echoDate, codes);
+    if (!wasEmpty) {
+        text.append(QChar::ParagraphSeparator);
+        codes.push_back(formerTopCode); // the former top entry, split off the new text
+    }
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(text, NormalFormat());
+    cursor.endEditBlock();
+    // Splitting blocks can leave a layout with another entry's formats; every
+    // touched block gets its style anew.
+    QTextBlock block = document()->begin();
+    for (const int code : codes) {
+        block.setUserState(code);
+        block = block.next();
+    }
+    viewport()->update();
+    RepaintMargin();
+}
+
+QList<QTextLayout::FormatRange> TLogView::EntryFormats(const QTextBlock& block) const
+{
+    QList<QTextLayout::FormatRange> ranges;
+    const int state = block.userState();
+    if (state < 1) {
+        return ranges;
+    }
+    const int code = (state & ~StyleApplied) - 1;
+    const int level = code % 4;
+    const int dateLength = code / 4;
+    if (level > 2) {
+        return ranges;
+    }
+    int tagStart = 0;
+    if (dateLength > 0) {
+        ranges.append({0, dateLength, m_dateFormat});
+        tagStart = dateLength + 1;
+    }
+    ranges.append({tagStart, static_cast<int>(LevelTag(static_cast<TLogLevel>(level)).size()), m_tagFormats[level]});
+    return ranges;
+}
+
+void TLogView::StyleVisibleEntries()
+{
+    const int bottom = viewport()->height();
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    while (block.isValid() && top <= bottom) {
+        const int state = block.userState();
+        if (state > 0 && (state & StyleApplied) == 0) {
+            block.layout()->setFormats(EntryFormats(block));
+            block.setUserState(state | StyleApplied);
+        }
+        top += blockBoundingRect(block).height();
+        block = block.next();
+    }
+}
+
+void TLogView::paintEvent(QPaintEvent* event)
+{
+    StyleVisibleEntries();
+    QPlainTextEdit::paintEvent(event);
+}
 
 int TLogView::LineNumber(int lineCount, int line)
 {

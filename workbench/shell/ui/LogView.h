@@ -1,8 +1,16 @@
 #pragma once
 
+#include "shell/LogData.h"
+
+#include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QTextCharFormat>
+#include <QTextLayout>
+
+#include <vector>
 
 namespace Larkspan {
 
@@ -10,6 +18,11 @@ namespace Larkspan {
 // left. Lines are numbered in reverse (the top line carries the highest
 // number) because the newest entry sits on top. The wheel scrolls by a few
 // pixels a notch, which the view turns into whole lines.
+//
+// Each entry is one block: an optional "[date]", a space, the level tag and
+// " message". The document holds the text in the normal style; the coloured
+// date and tag are laid over it as formats of the block's layout, set when the
+// block is first painted, so that a hundred thousand entries load quickly.
 class TLogView final : public QPlainTextEdit {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TLogView)
@@ -27,6 +40,21 @@ public:
         bool HoldsCaret = false;
     };
 
+    // Replaces the view's text with `entries` (newest first).
+    void ShowEntries(const std::vector<TLogData>& entries, bool echoDate);
+    // Puts `entries` (newest first) above what the view shows.
+    void PrependEntries(const std::vector<TLogData>& entries, bool echoDate);
+    // The coloured spans of an entry's line (date and tag).
+    QList<QTextLayout::FormatRange> EntryFormats(const QTextBlock& block) const;
+    // The style of everything else: the view's background, the window text.
+    QTextCharFormat NormalFormat() const;
+
+    // "[" + EchoDateText + "]" starts an entry's line while dates are echoed.
+    static QString EchoDateText(const QDateTime& time);
+    static QString LevelTag(TLogLevel level);
+    static QColor LevelColour(TLogLevel level);
+    static QColor DateColour();
+
     // The number shown for `line` (0 = top) in a view of `lineCount` lines.
     static int LineNumber(int lineCount, int line);
     // Lines in the view; an empty view has none.
@@ -42,6 +70,7 @@ public:
     static int WheelPixels(int angleDelta);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -52,9 +81,18 @@ private:
     friend class TMargin;
 
     void PaintMargin(QPaintEvent* event);
+    // Builds the text of `entries` with block separators between them and
+    // notes each entry's style code in `codes`.
+    QString EntriesText(const std::vector<TLogData>& entries, bool echoDate, std::vector<int>& codes);
+    void StyleVisibleEntries();
 
     TMargin* m_margin = nullptr;
     int m_wheelPixels = 0; // scrolled pixels not yet making a whole line
+    QTextCharFormat m_dateFormat;
+    QTextCharFormat m_tagFormats[3];
+    // Entries come in bursts: the last formatted second is reused.
+    qint64 m_lastDateSecond = -1;
+    QString m_lastDateText;
 };
 
 } // namespace Larkspan

@@ -8,51 +8,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace Larkspan {
-namespace {
-
-// The locale's short date and its time with seconds; the time-zone name of
-// the long time format is left out, the log is in local time anyway.
-QString LocaleDateTimeFormat()
-{
-    const QLocale locale;
-    const QString time = locale.timeFormat(QLocale::LongFormat);
-    QString kept;
-    bool quoted = false;
-    for (const QChar ch : time) {
-        if (ch == u'\'') {
-            quoted = !quoted;
-        }
-        if (quoted || ch != u't') {
-            kept.append(ch);
-        }
-    }
-    return locale.dateFormat(QLocale::ShortFormat) + u' ' + kept.simplified();
-}
-
-const QString& DateTimeFormat()
-{
-    static const QString format = LocaleDateTimeFormat();
-    return format;
-}
-
-int LevelIndex(TLogLevel level)
-{
-    const int index = static_cast<int>(level);
-    return index >= 0 && index <= 2 ? index : 2;
-}
-
-} // namespace
 
 TFormLogsViewer::TFormLogsViewer(TLogStore& store, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -65,7 +26,7 @@ TFormLogsViewer::TFormLogsViewer(TLogStore& store, QWidget* mainWindow)
     resize(764, 392);
 
     m_view = new TLogView(this);
-    m_view->setObjectName(QStringLiteral("RichEdit1"));
+    m_view->setObjectName(QStringLiteral("LogView"));
     m_view->setAccessibleName(QStringLiteral("Logs"));
 
     auto* layout = new QHBoxLayout(this);
@@ -165,29 +126,6 @@ TLogView* TFormLogsViewer::View() const
     return m_view;
 }
 
-QString TFormLogsViewer::EchoDateText(const QDateTime& time)
-{
-    return QLocale().toString(time, DateTimeFormat());
-}
-
-QString TFormLogsViewer::LevelTag(TLogLevel level)
-{
-    static const QString tags[] = {QStringLiteral("[ERROR]"), QStringLiteral("[WARN]"),
-                                   QStringLiteral("[INFO]")};
-    return tags[LevelIndex(level)];
-}
-
-QColor TFormLogsViewer::LevelColour(TLogLevel level)
-{
-    static const QColor colours[] = {QColor(255, 0, 0), QColor(255, 165, 0), QColor(0, 191, 255)};
-    return colours[LevelIndex(level)];
-}
-
-QColor TFormLogsViewer::DateColour()
-{
-    return {139, 0, 139};
-}
-
 void TFormLogsViewer::ApplySearch()
 {
     m_logFilter = m_search->text();
@@ -201,99 +139,24 @@ void TFormLogsViewer::ClearLogs()
     ReloadLogs();
 }
 
-void TFormLogsViewer::PrepareFormats()
-{
-    const QPalette& pal = m_view->palette();
-    m_normalFormat = QTextCharFormat();
-    m_normalFormat.setBackground(pal.color(QPalette::Base));
-    m_normalFormat.setForeground(pal.color(QPalette::WindowText));
-    m_dateFormat = QTextCharFormat();
-    m_dateFormat.setForeground(Qt::white);
-    m_dateFormat.setBackground(DateColour());
-    for (int level = 0; level < 3; ++level) {
-        QTextCharFormat& tag = m_tagFormats[level];
-        tag = QTextCharFormat();
-        tag.setForeground(Qt::white);
-        tag.setBackground(LevelColour(static_cast<TLogLevel>(level)));
-    }
-}
-
-void TFormLogsViewer::InsertEntries(QTextCursor& cursor, const std::vector<TLogData>& entries,
-                                    bool separateLast)
-{
-    const bool echoDate = m_echoDate->isChecked();
-    const QString space = QStringLiteral(" ");
-    QString date;
-    QString line;
-    const size_t count = entries.size();
-    for (size_t i = 0; i < count; ++i) {
-        const TLogData& entry = entries[i];
-        if (echoDate) {
-            const qint64 second = entry.ATime.toSecsSinceEpoch();
-            if (second != m_lastDateSecond || m_lastDateText.isEmpty()) {
-                m_lastDateSecond = second;
-                m_lastDateText = EchoDateText(entry.ATime);
-            }
-            date.clear();
-            date.append(u'[').append(m_lastDateText).append(u']');
-            cursor.insertText(date, m_dateFormat);
-            cursor.insertText(space, m_normalFormat);
-        }
-        const int level = LevelIndex(entry.ALevel);
-        cursor.insertText(LevelTag(entry.ALevel), m_tagFormats[level]);
-        line.clear();
-        line.append(u' ').append(entry.AMessage);
-        cursor.insertText(line, m_normalFormat);
-        if (i + 1 < count || separateLast) {
-            cursor.insertBlock();
-        }
-    }
-}
-
 void TFormLogsViewer::ReloadLogs()
 {
     m_logFilter = TLogStore::NormaliseLogText(m_logFilter);
     const TLogSelection selection = m_store.Select(LevelMask(), m_logFilter);
-
-    PrepareFormats();
-    m_lastDateSecond = -1;
-    m_view->clear();
-    QTextDocument* doc = m_view->document();
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    InsertEntries(cursor, selection.Entries, false);
-    cursor.endEditBlock();
-
+    m_view->ShowEntries(selection.Entries, m_echoDate->isChecked());
     m_shownEpoch = selection.Epoch;
     m_shownStoreCount = selection.StoreCount;
-    // Newest first: show the top.
-    m_view->moveCursor(QTextCursor::Start);
-    m_view->verticalScrollBar()->setValue(0);
-    m_view->RepaintMargin();
 }
 
 void TFormLogsViewer::ShowNewLogs()
 {
-    if (m_store.Epoch() != m_shownEpoch) {
-        ReloadLogs();
-        return;
-    }
     const TLogSelection selection = m_store.Select(LevelMask(), m_logFilter, m_shownStoreCount);
     if (selection.Epoch != m_shownEpoch) {
-        ReloadLogs();
+        ReloadLogs(); // cleared since the last reload
         return;
     }
     m_shownStoreCount = selection.StoreCount;
-    if (selection.Entries.empty()) {
-        return;
-    }
-    const bool wasEmpty = m_view->LineCount() == 0;
-    QTextCursor cursor(m_view->document());
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::Start);
-    InsertEntries(cursor, selection.Entries, !wasEmpty);
-    cursor.endEditBlock();
-    m_view->RepaintMargin();
+    m_view->PrependEntries(selection.Entries, m_echoDate->isChecked());
 }
 
 } // namespace Larkspan

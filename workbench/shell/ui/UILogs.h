@@ -2,16 +2,13 @@
 
 #include "shell/LogStore.h"
 
-#include <QDateTime>
 #include <QString>
-#include <QTextCharFormat>
 #include <QWidget>
 
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QTextCursor;
 
 namespace Larkspan {
 
@@ -39,12 +36,6 @@ public:
     QString LogFilter() const;
     TLogView* View() const;
 
-    // "[" + EchoDateText + "]" starts an entry's line while "Echo date" is on.
-    static QString EchoDateText(const QDateTime& time);
-    static QString LevelTag(TLogLevel level);
-    static QColor LevelColour(TLogLevel level);
-    static QColor DateColour();
-
 signals:
     // "Clear logs" emptied the store; the counters need showing again.
     void LogsCleared();
@@ -53,8 +44,6 @@ private:
     QWidget* CreateFilters();
     void ApplySearch();
     void ClearLogs();
-    void PrepareFormats();
-    void InsertEntries(QTextCursor& cursor, const std::vector<TLogData>& entries, bool separateLast);
 
     TLogStore& m_store;
     TLogView* m_view = nullptr;
@@ -66,13 +55,6 @@ private:
     QString m_logFilter;
     quint64 m_shownEpoch = 0;
     qsizetype m_shownStoreCount = 0;
-
-    // Formats of one reload, and the last formatted date (entries come in bursts).
-    QTextCharFormat m_normalFormat;
-    QTextCharFormat m_dateFormat;
-    QTextCharFormat m_tagFormats[3];
-    qint64 m_lastDateSecond = -1;
-    QString m_lastDateText;
 };
 
 } // namespace Larkspan

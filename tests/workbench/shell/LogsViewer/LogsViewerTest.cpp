@@ -151,11 +151,11 @@ private slots:
     {
         Fill();
         OpenViewer();
-        const QString date = TFormLogsViewer::EchoDateText(At(6));
+        const QString date = TLogView::EchoDateText(At(6));
         QVERIFY(!date.isEmpty());
         QCOMPARE(Lines(*m_viewer).first(), QStringLiteral("[%1] [INFO] Not-Found!").arg(date));
         QCOMPARE(Lines(*m_viewer).last(),
-                 QStringLiteral("[%1] [ERROR] Request to example.org failed").arg(TFormLogsViewer::EchoDateText(At(1))));
+                 QStringLiteral("[%1] [ERROR] Request to example.org failed").arg(TLogView::EchoDateText(At(1))));
 
         EchoDate(false);
         QCOMPARE(Lines(*m_viewer),
@@ -170,7 +170,7 @@ private slots:
     void echoDateUsesTheLocale()
     {
         const QDateTime time = At(7);
-        const QString text = TFormLogsViewer::EchoDateText(time);
+        const QString text = TLogView::EchoDateText(time);
         QVERIFY(text.contains(QLocale().toString(time.date(), QLocale::ShortFormat)));
         QVERIFY(text.contains(QStringLiteral("30"))); // seconds are shown
     }
@@ -181,10 +181,10 @@ private slots:
         m_store->Add(TLogData{TLogLevel::Warning, At(2), QStringLiteral("odd")});
         m_store->Add(TLogData{TLogLevel::Info, At(3), QStringLiteral("fine")});
         OpenViewer();
-        const QPalette& pal = m_viewer->View()->palette();
+        TLogView* view = m_viewer->View();
+        view->viewport()->repaint();
+        const QPalette& pal = view->palette();
         const QColor white(Qt::white);
-        const QColor normalFg = pal.color(QPalette::WindowText);
-        const QColor normalBg = pal.color(QPalette::Base);
         const struct {
             QString tag;
             QColor colour;
@@ -194,31 +194,84 @@ private slots:
             {QStringLiteral("[WARN]"), QColor(255, 165, 0), QStringLiteral(" odd")},
             {QStringLiteral("[ERROR]"), QColor(255, 0, 0), QStringLiteral(" bad")},
         };
-        QTextBlock block = m_viewer->View()->document()->begin();
+        QTextBlock block = view->document()->begin();
         for (const auto& e : expected) {
-            const QList<TSpan> spans = Spans(block);
-            QCOMPARE(spans.size(), 4);
-            QVERIFY(spans[0].Text.startsWith(u'[') && spans[0].Text.endsWith(u']'));
-            QCOMPARE(spans[0].Foreground, white);
-            QCOMPARE(spans[0].Background, QColor(139, 0, 139));
-            QCOMPARE(spans[1].Text, QStringLiteral(" "));
-            QCOMPARE(spans[1].Foreground, normalFg);
-            QCOMPARE(spans[1].Background, normalBg);
-            QCOMPARE(spans[2].Text, e.tag);
-            QCOMPARE(spans[2].Foreground, white);
-            QCOMPARE(spans[2].Background, e.colour);
-            QCOMPARE(spans[3].Text, e.message);
-            QCOMPARE(spans[3].Foreground, normalFg);
-            QCOMPARE(spans[3].Background, normalBg);
+            const QString text = block.text();
+            const QList<QTextLayout::FormatRange> ranges = view->EntryFormats(block);
+            QCOMPARE(ranges.size(), 2);
+            const QString date = text.mid(ranges[0].start, ranges[0].length);
+            QVERIFY(date.startsWith(u'[') && date.endsWith(u']'));
+            QCOMPARE(ranges[0].start, 0);
+            QCOMPARE(ranges[0].format.foreground().color(), white);
+            QCOMPARE(ranges[0].format.background().color(), QColor(139, 0, 139));
+            QCOMPARE(text.mid(ranges[0].length, 1), QStringLiteral(" ")); // in the normal style
+            QCOMPARE(text.mid(ranges[1].start, ranges[1].length), e.tag);
+            QCOMPARE(ranges[1].format.foreground().color(), white);
+            QCOMPARE(ranges[1].format.background().color(), e.colour);
+            QCOMPARE(text.mid(ranges[1].start + ranges[1].length), e.message);
+            // The painted layout carries exactly these spans.
+            QCOMPARE(block.layout()->formats().size(), ranges.size());
+            for (int i = 0; i < ranges.size(); ++i) {
+                QCOMPARE(block.layout()->formats()[i].start, ranges[i].start);
+                QCOMPARE(block.layout()->formats()[i].length, ranges[i].length);
+                QCOMPARE(block.layout()->formats()[i].format, ranges[i].format);
+            }
+            // Everything else is the normal style.
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                QCOMPARE(format.foreground().color(), pal.color(QPalette::WindowText));
+                QCOMPARE(format.background().color(), pal.color(QPalette::Base));
+            }
             block = block.next();
         }
         QVERIFY(!block.isValid()); // no empty line after the oldest entry
 
         EchoDate(false);
-        const QList<TSpan> spans = Spans(m_viewer->View()->document()->begin());
-        QCOMPARE(spans.size(), 2);
-        QCOMPARE(spans[0].Text, QStringLiteral("[INFO]"));
-        QCOMPARE(spans[0].Background, QColor(0, 191, 255));
+        view->viewport()->repaint();
+        const QTextBlock top = view->document()->begin();
+        const QList<QTextLayout::FormatRange> ranges = view->EntryFormats(top);
+        QCOMPARE(ranges.size(), 1);
+        QCOMPARE(ranges[0].start, 0);
+        QCOMPARE(top.text().mid(0, ranges[0].length), QStringLiteral("[INFO]"));
+        QCOMPARE(ranges[0].format.background().color(), QColor(0, 191, 255));
+        QCOMPARE(top.layout()->formats().size(), 1);
+    }
+
+    void multiLineMessagesStayOneEntry()
+    {
+        m_store->Add(TLogData{TLogLevel::Error, At(1), QStringLiteral("first\r\nsecond\nthird")});
+        m_store->Add(TLogData{TLogLevel::Info, At(2), QStringLiteral("single")});
+        OpenViewer();
+        EchoDate(false);
+        QCOMPARE(m_viewer->View()->LineCount(), 2);
+        const QString expected = QStringLiteral("[ERROR] first") + QChar(QChar::LineSeparator) +
+                                 QStringLiteral("second") + QChar(QChar::LineSeparator) + QStringLiteral("third");
+        QCOMPARE(Lines(*m_viewer).last(), expected);
+        QCOMPARE(m_viewer->View()->EntryFormats(m_viewer->View()->document()->lastBlock()).first().length, 7);
+    }
+
+    void newEntriesOnTopKeepEveryLineStyled()
+    {
+        TActivityLog log(m_main, nullptr);
+        log.Add(QStringLiteral("old error"), TLogLevel::Error);
+        log.ShowViewer();
+        TLogView* view = log.Viewer()->View();
+        QVERIFY(QTest::qWaitForWindowExposed(log.Viewer()));
+        view->viewport()->repaint();
+        log.Add(QStringLiteral("new warning"), TLogLevel::Warning);
+        log.Add(QStringLiteral("newest info"), TLogLevel::Info);
+        view->viewport()->repaint();
+        const TLogLevel levels[] = {TLogLevel::Info, TLogLevel::Warning, TLogLevel::Error};
+        QTextBlock block = view->document()->begin();
+        for (const TLogLevel level : levels) {
+            const QList<QTextLayout::FormatRange> ranges = view->EntryFormats(block);
+            QCOMPARE(ranges.size(), 2);
+            QCOMPARE(block.text().mid(ranges[1].start, ranges[1].length), TLogView::LevelTag(level));
+            QCOMPARE(ranges[1].format.background().color(), TLogView::LevelColour(level));
+            QCOMPARE(block.layout()->formats().size(), 2);
+            QCOMPARE(block.layout()->formats()[1].format.background().color(), TLogView::LevelColour(level));
+            block = block.next();
+        }
     }
 
     void levelAndKeywordFilters()
