@@ -1,9 +1,11 @@
 #include "QtTestMain.h"
 
 #include "shell/ScriptedPrompts.h"
+#include "shell/ui/UIAbout.h"
 #include "shell/ui/UIMain.h"
 #include "shell/ui/UIPleaseWait.h"
 #include "shell/ui/UISources.h"
+#include "shell/ui/UISplashScreen.h"
 
 #include "platform/RegistryStore.h"
 
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
@@ -541,6 +544,35 @@ private slots:
         QCOMPARE(sources.Document()->toPlainText(),
                  QStringLiteral("Could not find the credits file:\n./data/credits/11.txt"));
         QCOMPARE(m_main->LogSnapshot().size(), 0);
+    }
+
+    void splashIsASmallToolWindowCentredOnTheScreen()
+    {
+        TFormSplashScreen splash;
+        splash.ShowNow();
+        QVERIFY(splash.isVisible());
+        QCOMPARE(splash.size(), QSize(500, 210));
+        QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(splash.windowType(), Qt::SplashScreen); // kept off the task bar
+        const QPoint offCentre = splash.geometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 2, "centred within rounding");
+    }
+
+    void aboutWindowShowsProductVersionAndButtons()
+    {
+        TFormAbout about([](const QString&, TLogLevel) {}, m_main.get());
+        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(about.size(), QSize(344, 362));
+        QCOMPARE(about.findChild<QLabel*>("AboutProduct")->text(), QStringLiteral("Larkspan"));
+        QCOMPARE(about.findChild<QLabel*>("AboutVersion")->text(),
+                 QStringLiteral("Version %1").arg(QStringLiteral(LARKSPAN_VERSION)));
+        QVERIFY(QStringLiteral(LARKSPAN_VERSION).split(u'.').size() == 4);
+        QCOMPARE(about.findChild<QLabel*>("AboutMaker")->text(), QStringLiteral("Made by Tamberlo Software"));
+        QStringList buttons;
+        for (const QPushButton* button : about.findChildren<QPushButton*>()) {
+            buttons << button->text();
+        }
+        QCOMPARE(buttons, (QStringList{"Website", "Support", "3rd party libraries usage", "Close"}));
     }
 
     void closingReleasesRegisteredObjectsInOrder()
