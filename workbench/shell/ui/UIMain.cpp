@@ -88,7 +88,7 @@ constexpr TMenuCommand kCommandsAwaitingHooks[] = {
     TMenuCommand::NewProject,      TMenuCommand::OpenProject,        TMenuCommand::SaveProject,
     TMenuCommand::SaveProjectAs,   TMenuCommand::ClearHistory,       TMenuCommand::OpenLastProject,
     TMenuCommand::HtmlNetRequests, TMenuCommand::ExportResponseBody, TMenuCommand::ResizePanel,
-    TMenuCommand::Settings,        TMenuCommand::LogViewer,          TMenuCommand::CheckForUpdates,
+    TMenuCommand::Settings,        TMenuCommand::CheckForUpdates,
 };
 
 // A menu entry: a command, a separator, or the History submenu.
