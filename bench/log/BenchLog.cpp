@@ -18,10 +18,24 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
 using namespace Larkspan;
+
+namespace {
+
+// CPU time of the calling thread, to tell the work apart from waiting for a
+// busy machine.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,18 +80,22 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     QElapsedTimer reload;
+    const double cpuStart = ThreadCpuMs();
     reload.start();
     viewer->ReloadLogs();
     viewer->View()->viewport()->repaint();
     viewer->View()->Margin()->repaint();
     const qint64 reloadMs = reload.elapsed();
+    const double reloadCpuMs = ThreadCpuMs() - cpuStart;
 
     if (viewer->View()->LineCount() != Total) {
         std::fprintf(stderr, "expected %d lines, the view has %d\n", Total, viewer->View()->LineCount());
         return 1;
     }
-    std::fprintf(stderr, "adding %d entries from %d threads with the viewer open: %lld ms; counters: %s\n", Total,
-                 Threads, static_cast<long long>(addMs), qPrintable(panel->text()));
+    std::fprintf(stderr,
+                 "adding %d entries from %d threads with the viewer open: %lld ms; counters: %s; "
+                 "reload CPU time %.0f ms\n",
+                 Total, Threads, static_cast<long long>(addMs), qPrintable(panel->text()), reloadCpuMs);
     std::printf("bench log_reload_ms = %lld ms (goal 1000)\n", static_cast<long long>(reloadMs));
     return 0;
 }

@@ -30,10 +30,7 @@ void TActivityLog::Add(const QString& text, TLogLevel level)
     m_store.Add(text, level);
     const quint64 ticket = m_added.fetch_add(1) + 1;
     if (Tamb::HandOff::IsUiThread()) {
-        UpdateCounters();
-        if (ViewerVisible()) {
-            m_viewer->ShowNewLogs();
-        }
+        Refresh();
         return;
     }
     if (m_viewerShown.load()) {
