@@ -325,6 +325,7 @@ void TMain::FormCreate()
         InstallExceptionHandler();
         ComputeDataFolder();
         ShowFirstTab();
+        LoadVendorTable();
         ApplyTheme(-1);
     });
 }
@@ -340,6 +341,16 @@ void TMain::ComputeDataFolder()
 {
     m_dataFolder = Platform::GetAppDataFolder(Platform::MakerFolderName(), QStringLiteral("Larkspan"), 1, true);
     m_recentsPath = m_dataFolder + QStringLiteral("recents.txt");
+}
+
+void TMain::LoadVendorTable()
+{
+    // A missing file leaves the table empty without a word; one that exists but
+    // cannot be read is an error like any other at start.
+    QString error;
+    if (!m_macVendorTable.LoadFromFile(TMacVendorTable::DefaultFileName(), &error)) {
+        throw std::runtime_error(error.toStdString());
+    }
 }
 
 void TMain::ShowFirstTab()

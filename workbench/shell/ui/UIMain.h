@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/MacVendorTable.h"
 #include "shell/AppSettings.h"
 #include "shell/LogData.h"
 #include "shell/Shell.h"
@@ -92,6 +93,7 @@ public:
 
     // Program-wide state.
     const QString& DataFolder() const { return m_dataFolder; }
+    const TMacVendorTable& MacVendorTable() const { return m_macVendorTable; }
     const QString& RecentsPath() const { return m_recentsPath; }
     const QString& DocumentPath() const { return m_documentPath; }
     void SetDocumentPath(const QString& path);
@@ -151,6 +153,7 @@ private:
     void FormCreate();
     void InstallExceptionHandler();
     void ComputeDataFolder();
+    void LoadVendorTable();
     void ShowFirstTab();
 
     bool QueryClose();
@@ -178,6 +181,7 @@ private:
 
     TAppSettings m_appSettings;
     QString m_dataFolder;
+    TMacVendorTable m_macVendorTable;
     QString m_recentsPath;
     QString m_documentPath;
     bool m_unsavedChanges = false;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -490,6 +491,41 @@ private slots:
                               [&checks](bool&) { ++checks; }, [&finals] { ++finals; });
         QVERIFY(checks > 0);
         QCOMPARE(finals, 2);
+    }
+
+    void vendorTableIsLoadedFromTheWorkingFolderWhenPresent()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir::setCurrent(folder.path()));
+        m_main.reset();
+        m_main = std::make_unique<TMain>(m_prompts.get());
+        QVERIFY(m_main->MacVendorTable().IsEmpty());
+        QVERIFY(m_main->LogSnapshot().isEmpty());
+
+        QFile file(folder.filePath(TMacVendorTable::DefaultFileName()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF" "001122FFFFFF Example Networks\r\n");
+        file.close();
+        m_main.reset();
+        m_main = std::make_unique<TMain>(m_prompts.get());
+        QCOMPARE(m_main->MacVendorTable().GetMacVendor(QStringLiteral("00-11-22-33-44-55")),
+                 QStringLiteral("Example Networks"));
+    }
+
+    void unreadableVendorTableGoesToTheExceptionHandler()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir::setCurrent(folder.path()));
+        // A folder by the file's name exists but cannot be read as a file.
+        QVERIFY(QDir(folder.path()).mkdir(TMacVendorTable::DefaultFileName()));
+        m_main.reset();
+        m_main = std::make_unique<TMain>(m_prompts.get());
+        QVERIFY(m_main->MacVendorTable().IsEmpty());
+        const QList<TLogData> log = m_main->LogSnapshot();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].ALevel, TLogLevel::Error);
+        QVERIFY(log[0].AMessage.startsWith(QStringLiteral("EXCEPTION OCCURED! Message: ")));
+        QVERIFY(m_main->isEnabled());
     }
 
     void creditsViewerWithoutFolderReportsMissingFiles()
