@@ -154,28 +154,27 @@ bool TTextEditor::AcceptsFileDrop(const QMimeData* mime) const
     return !urls.isEmpty() && urls.first().isLocalFile();
 }
 
+bool TTextEditor::AnswerFileDrag(QDragMoveEvent* event) const
+{
+    if (!AcceptsFileDrop(event->mimeData()))
+        return false;
+    if (isReadOnly())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+    return true;
+}
+
 void TTextEditor::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (AcceptsFileDrop(event->mimeData())) {
-        if (isReadOnly())
-            event->ignore();
-        else
-            event->acceptProposedAction();
-        return;
-    }
-    QsciScintilla::dragEnterEvent(event);
+    if (!AnswerFileDrag(event))
+        QsciScintilla::dragEnterEvent(event);
 }
 
 void TTextEditor::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (AcceptsFileDrop(event->mimeData())) {
-        if (isReadOnly())
-            event->ignore();
-        else
-            event->acceptProposedAction();
-        return;
-    }
-    QsciScintilla::dragMoveEvent(event);
+    if (!AnswerFileDrag(event))
+        QsciScintilla::dragMoveEvent(event);
 }
 
 void TTextEditor::dropEvent(QDropEvent* event)

@@ -59,6 +59,8 @@ protected:
 
 private:
     bool AcceptsFileDrop(const QMimeData* mime) const;
+    // Accepts or refuses a dragged file; false when the drag holds no file.
+    bool AnswerFileDrag(QDragMoveEvent* event) const;
 
     int m_schemeTag = 0;
     QsciLexer* m_lexer = nullptr;
