@@ -91,6 +91,10 @@ int HandOff::ProcessPending()
         {
             std::lock_guard lock(queue.mutex);
             job->done = true;
+            // The waiting worker keeps the job (and any error in it) from here;
+            // letting go under the lock orders its release after this thread's
+            // last use.
+            job.reset();
         }
         queue.changed.notify_all();
         ++count;
