@@ -104,6 +104,14 @@ void TEditorMenu::Attach(TTextEditor* editor)
         // Scroll areas report the position in viewport coordinates.
         OpenOn(editor, editor->viewport()->mapToGlobal(pos));
     });
+    // Queued: the box must not open inside the drop itself, while the source
+    // of the drag still waits for it to end.
+    connect(editor, &TTextEditor::fileDropFailed, this, &TEditorMenu::ReportOpenFailure, Qt::QueuedConnection);
+}
+
+void TEditorMenu::ReportOpenFailure(const QString& path, const QString& error)
+{
+    m_shell.Prompts().Error(QStringLiteral("Could not open \"%1\": %2").arg(path, error));
 }
 
 void TEditorMenu::AttachAll(QWidget* root)
@@ -181,7 +189,7 @@ void TEditorMenu::OpenFile()
         return;
     QString error;
     if (!m_target->LoadFile(*path, &error))
-        m_shell.Prompts().Error(QStringLiteral("Could not open \"%1\": %2").arg(*path, error));
+        ReportOpenFailure(*path, error);
 }
 
 void TEditorMenu::SaveFile()

@@ -53,6 +53,7 @@ private:
     QAction* AddTagged(QMenu* menu, const QString& caption, int tag);
     void BuildLanguageMenu();
     void BuildAdvancedMenu();
+    void ReportOpenFailure(const QString& path, const QString& error);
 
     IShell& m_shell;
     QPointer<TTextEditor> m_target;

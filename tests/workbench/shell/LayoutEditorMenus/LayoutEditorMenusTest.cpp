@@ -364,6 +364,21 @@ private slots:
         QCOMPARE(editor.text(), QString::fromUtf8("Grüße"));
     }
 
+    void UnreadableDroppedFileIsReported()
+    {
+        QTemporaryDir dir;
+        TEditorMenu menu(m_shell);
+        TTextEditor editor;
+        menu.Attach(&editor);
+        editor.setText(QStringLiteral("kept"));
+        const QString missing = dir.filePath(QStringLiteral("gone.txt"));
+        DropFile(editor.viewport(), missing);
+        QCOMPARE(editor.text(), QStringLiteral("kept"));
+        QTRY_VERIFY(!m_shell.prompts.Asked().empty());
+        QCOMPARE(m_shell.prompts.Asked().back().kind, TKind::Error);
+        QVERIFY(m_shell.prompts.Asked().back().text.contains(missing));
+    }
+
     void ReadOnlyEditorIgnoresDrops()
     {
         QTemporaryDir dir;
