@@ -250,6 +250,24 @@ private slots:
         QCOMPARE(m_viewer->View()->EntryFormats(m_viewer->View()->document()->lastBlock()).first().length, 7);
     }
 
+    void frameMarksInMessagesStayOneEntry()
+    {
+        const QString marked = QStringLiteral("a") + QChar(0xFDD0) + QStringLiteral("b") + QChar(0xFDD1);
+        m_store->Add(TLogData{TLogLevel::Error, At(1), marked});
+        m_store->Add(TLogData{TLogLevel::Info, At(2), QStringLiteral("later")});
+        OpenViewer();
+        EchoDate(false);
+        QCOMPARE(m_viewer->View()->LineCount(), 2);
+        QCOMPARE(Lines(*m_viewer).first(), QStringLiteral("[INFO] later"));
+        // Added while the viewer is open, on top of what it shows.
+        m_store->Add(TLogData{TLogLevel::Warning, At(3), marked});
+        m_viewer->ShowNewLogs();
+        QCOMPARE(m_viewer->View()->LineCount(), 3);
+        const QTextBlock last = m_viewer->View()->document()->lastBlock();
+        QCOMPARE(last.text().left(7), QStringLiteral("[ERROR]"));
+        QCOMPARE(m_viewer->View()->EntryFormats(last).first().length, 7);
+    }
+
     void newEntriesOnTopKeepEveryLineStyled()
     {
         TActivityLog log(m_main, nullptr);
