@@ -76,19 +76,25 @@ bool TFormActionWait::Open(QWidget* owner, const QString& taskName, const QStrin
     window->show();
 
     bool resolved = false;
-    while (window && !window->Canceled) {
-        QThread::msleep(1);
-        QCoreApplication::processEvents();
-        if (!window || window->Canceled) {
-            break;
+    try {
+        while (window && !window->Canceled) {
+            QThread::msleep(1);
+            QCoreApplication::processEvents();
+            if (!window || window->Canceled) {
+                break;
+            }
+            if (checkProc) {
+                checkProc(window->Resolved);
+            }
+            if (window->Resolved) {
+                resolved = true;
+                break;
+            }
         }
-        if (checkProc) {
-            checkProc(window->Resolved);
-        }
-        if (window->Resolved) {
-            resolved = true;
-            break;
-        }
+    } catch (...) {
+        // A failing check ends the wait; nothing would close the window later.
+        delete window.data();
+        throw;
     }
     if (window) {
         window->hide();

@@ -493,6 +493,26 @@ private slots:
         QCOMPARE(finals, 2);
     }
 
+    void failingCheckEndsTheWaitWithoutLeavingTheWindow()
+    {
+        const auto openWaits = [] {
+            int open = 0;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                open += window->objectName() == QStringLiteral("ActionWait") && window->isVisible() ? 1 : 0;
+            }
+            return open;
+        };
+        int finals = 0;
+        m_main->RunGuarded([&] {
+            m_main->WaitForAction(
+                QStringLiteral("Resizing panel"), QStringLiteral("Click on a panel to resize it!"),
+                [](bool&) { throw std::runtime_error("check failed"); }, [&finals] { ++finals; });
+        });
+        QCOMPARE(openWaits(), 0);
+        QCOMPARE(finals, 0);
+        QVERIFY(m_main->LogSnapshot().back().AMessage.endsWith(QStringLiteral("check failed")));
+    }
+
     void vendorTableIsLoadedFromTheWorkingFolderWhenPresent()
     {
         QTemporaryDir folder;
