@@ -456,6 +456,11 @@ void TUninstaller::UninstallTickTimer()
     ++m_session.UninstallStep;
     if (m_session.UninstallStep > 3 || m_session.UninstallFailed) {
         CompleteUninstall();
+        // The timer is stopped now, but the steps still to come run all the
+        // same: files must never go while their registration stays behind.
+        for (; m_session.UninstallStep < 3; ++m_session.UninstallStep) {
+            DoUninstallStep(m_session, m_session.UninstallStep);
+        }
     }
     DoUninstallStep(m_session, m_session.UninstallStep);
 }

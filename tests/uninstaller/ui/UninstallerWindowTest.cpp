@@ -57,6 +57,7 @@ private slots:
     void keepsTheDataFolderWhenTheBoxIsCleared();
     void waitsForARunningLarkspan();
     void showsTheFailurePageForARefusedFolder();
+    void aShortcutThatCannotBeDeletedStillLetsTheLaterStepsRun();
 
 private:
     static QString ProbeName();
@@ -267,6 +268,30 @@ void UninstallerWindowTest::showsTheFailurePageForARefusedFolder()
     QTRY_VERIFY(!TFakeInstallation::KeyExists());
     window->close();
     QCOMPARE(session.ExitCode, int(ExitFailed));
+}
+
+void UninstallerWindowTest::aShortcutThatCannotBeDeletedStillLetsTheLaterStepsRun()
+{
+    SelectLanguage(std::nullopt);
+    TFakeInstallation install;
+    install.Create();
+    // A non-empty folder under the shortcut's name cannot be deleted as a file.
+    QFile::remove(install.DesktopShortcut());
+    QVERIFY(QDir().mkpath(install.DesktopShortcut() + QStringLiteral("/inside")));
+    TUninstallSession session;
+    session.InitialPage = 3;
+    TTestHost host;
+    auto window = OpenWindow(session, host);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->CurrentPage(), 5, 20000);
+    QVERIFY(session.UninstallFailed);
+    // The failure ends the progress, but the files and the registration go
+    // together: never the files without the key.
+    QTRY_VERIFY(!TFakeInstallation::KeyExists());
+    QVERIFY(!QFileInfo::exists(install.InstallPath()));
+    window->close();
+    QCOMPARE(session.ExitCode, int(ExitFailed));
+    QDir(install.DesktopShortcut()).removeRecursively();
 }
 
 LARKSPAN_QTEST_MAIN(UninstallerWindowTest)
