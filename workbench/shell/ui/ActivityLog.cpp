@@ -84,7 +84,9 @@ void TActivityLog::ScheduleCounterUpdate()
         this,
         [this] {
             m_counterUpdateQueued.store(false);
-            UpdateCounters();
+            // Refresh, not just the counters: a viewer that opened after the
+            // worker looked for one may have missed the entry.
+            Refresh();
         },
         Qt::QueuedConnection);
 }

@@ -17,8 +17,10 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Larkspan;
@@ -465,6 +467,33 @@ private slots:
         viewer->ReloadLogs();
         QCOMPARE(Lines(*viewer), shown); // the same as a full reload
         QTRY_COMPARE(panel->text(), log.Store().CounterText());
+    }
+
+    void workerAddingWhileTheViewerOpensIsShown()
+    {
+        // A worker adds after the new viewer has read the store but before it
+        // counts as shown, so the worker does not wait for it.
+        struct TAddOnShow final : QObject {
+            std::function<void()> Add;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show && qobject_cast<TFormLogsViewer*>(watched) != nullptr && Add) {
+                    std::exchange(Add, {})();
+                }
+                return false;
+            }
+        } addOnShow;
+        TActivityLog log(m_main, nullptr);
+        addOnShow.Add = [&log] {
+            std::thread worker([&log] { log.Add(QStringLiteral("from a worker"), TLogLevel::Error); });
+            worker.join();
+        };
+        qApp->installEventFilter(&addOnShow);
+        log.ShowViewer();
+        qApp->removeEventFilter(&addOnShow);
+        QVERIFY(!addOnShow.Add);
+        QVERIFY(QTest::qWaitForWindowExposed(log.Viewer()));
+        QTRY_COMPARE(log.Viewer()->View()->LineCount(), 1);
     }
 
     void countersFollowWorkersWithoutViewer()
