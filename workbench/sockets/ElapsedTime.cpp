@@ -20,6 +20,11 @@ int CountWhole(QDateTime& from, const QDateTime& to, QDateTime (QDateTime::*add)
 
 QString ElapsedTimeText(QDateTime from, QDateTime to, bool withMilliseconds)
 {
+    if (!from.isValid() || !to.isValid()) {
+        // An unset time measures nothing; the calendar loops below would never
+        // end on it, since an invalid time compares earlier than every other.
+        from = to = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    }
     if (from > to) {
         std::swap(from, to);
     }

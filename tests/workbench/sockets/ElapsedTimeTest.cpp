@@ -40,3 +40,10 @@ TEST(ElapsedTimeText, OrderOfTheEndsDoesNotMatter)
     const QDateTime later = kStart.addMSecs(65250);
     EXPECT_EQ(ElapsedTimeText(later, kStart, true), ElapsedTimeText(kStart, later, true));
 }
+
+TEST(ElapsedTimeText, AnUnsetTimeGivesAnEmptySpanInsteadOfHanging)
+{
+    EXPECT_EQ(ElapsedTimeText(QDateTime(), kStart, true).toStdString(), "0s, 0ms");
+    EXPECT_EQ(ElapsedTimeText(kStart, QDateTime(), false).toStdString(), "0s");
+    EXPECT_EQ(ElapsedTimeText(QDateTime(), QDateTime(), true).toStdString(), "0s, 0ms");
+}
