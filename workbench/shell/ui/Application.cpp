@@ -1,6 +1,8 @@
 #include "shell/ui/Application.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <QThread>
 
 #include <exception>
 
@@ -30,6 +32,15 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 
 void TApplication::Report(QObject* receiver, const QString& message)
 {
+    if (QThread::currentThread() != thread()) {
+        // An event loop of a worker thread: the handler logs and shows boxes,
+        // which only the user-interface thread may do. The worker goes on
+        // without waiting; the receiver may be gone by then, so it is guarded.
+        QMetaObject::invokeMethod(
+            this, [this, guarded = QPointer<QObject>(receiver), message] { Report(guarded.data(), message); },
+            Qt::QueuedConnection);
+        return;
+    }
     if (!m_handler) {
         qWarning().noquote() << "Unhandled exception:" << message;
         return;

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -51,6 +52,46 @@ private slots:
         QCOMPARE(message, QStringLiteral("handler failed"));
         QCOMPARE(sender, &button);
         app->SetExceptionHandler({});
+    }
+
+    void exceptionInAWorkersEventLoopIsHandledOnTheUiThread()
+    {
+        // Throws when it receives any posted event.
+        struct TThrowingReceiver final : QObject {
+            bool event(QEvent* event) override
+            {
+                if (event->type() == QEvent::User) {
+                    throw std::runtime_error("worker handler failed");
+                }
+                return QObject::event(event);
+            }
+        };
+        auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+        QVERIFY(app != nullptr);
+        QString message;
+        QThread* handledOn = nullptr;
+        app->SetExceptionHandler([&](QObject*, const QString& m) {
+            message = m;
+            handledOn = QThread::currentThread();
+        });
+        QThread worker;
+        TThrowingReceiver receiver;
+        receiver.moveToThread(&worker);
+        worker.start();
+        // Also on a failed comparison: the thread stops, the handler goes.
+        struct TStop {
+            QThread& Thread;
+            TApplication& App;
+            ~TStop()
+            {
+                Thread.quit();
+                Thread.wait();
+                App.SetExceptionHandler({});
+            }
+        } stop{worker, *app};
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QTRY_COMPARE(message, QStringLiteral("worker handler failed"));
+        QCOMPARE(handledOn, QCoreApplication::instance()->thread());
     }
 
     void mainWindowInstallsHandleExceptionAndKeepsRunning()
