@@ -142,6 +142,13 @@ bool TTextEditor::LoadFile(const QString& path, QString* error)
     const std::optional<QString> content = EditorFiles::ReadTextFile(path, error);
     if (!content)
         return false;
+    // The editor's text ends at a NUL character; loading such a file would
+    // silently cut it short, and saving it again would lose the rest.
+    if (content->contains(QChar(0))) {
+        if (error)
+            *error = QStringLiteral("The file holds a NUL character, which the editor cannot show.");
+        return false;
+    }
     setText(*content);
     return true;
 }

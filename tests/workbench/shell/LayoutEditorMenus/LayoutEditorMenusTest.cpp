@@ -337,6 +337,21 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("saved ✓").toUtf8());
     }
 
+    void FileWithANulCharacterIsRefusedNotCut()
+    {
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, "nul.bin", QByteArray("head\0tail", 9));
+        TEditorMenu menu(m_shell);
+        TTextEditor editor;
+        editor.setText(QStringLiteral("kept"));
+        menu.Prepare(&editor);
+        m_shell.prompts.AnswerText(path);
+        menu.OpenFileItem()->trigger();
+        QCOMPARE(editor.text(), QStringLiteral("kept"));
+        QCOMPARE(m_shell.prompts.Asked().back().kind, TKind::Error);
+        QVERIFY(m_shell.prompts.Asked().back().text.contains(QStringLiteral("NUL")));
+    }
+
     void WordWrapShowsAndToggles()
     {
         TEditorMenu menu(m_shell);
