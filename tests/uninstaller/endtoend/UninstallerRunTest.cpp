@@ -152,6 +152,25 @@ TEST_F(UninstallerRun, WithoutACallingShellNothingIsWritten)
     EXPECT_FALSE(Exists(m_install.InstallPath()));
 }
 
+TEST_F(UninstallerRun, WithoutADisplayOrAShellMessagesGoToTheErrorOutputInsteadOfABox)
+{
+    // Nobody could answer a box here: the run must still end.
+    TFakeInstallation::DeleteKey();
+    const TRunResult missing = RunUninstaller({}, false);
+    ASSERT_TRUE(missing.Finished);
+    EXPECT_EQ(missing.ExitCode, 10);
+    EXPECT_TRUE(missing.Output.isEmpty()) << missing.Output.toStdString();
+    EXPECT_TRUE(missing.Errors.contains(QStringLiteral("Error: There is no version of this software installed.")))
+        << missing.Errors.toStdString();
+
+    m_install.Create();
+    const TRunResult help = RunUninstaller({QStringLiteral("-help")}, false);
+    ASSERT_TRUE(help.Finished);
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_TRUE(help.Errors.contains(QStringLiteral("Help: Avalabile Parameters:"))) << help.Errors.toStdString();
+    EXPECT_TRUE(Exists(m_install.InstallPath()));
+}
+
 TEST_F(UninstallerRun, DangerousInstallPathsAreRefusedAndNothingIsTouched)
 {
     const QString home = QDir::homePath();
