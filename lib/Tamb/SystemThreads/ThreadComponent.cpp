@@ -54,6 +54,7 @@ TThreadComponent::~TThreadComponent()
     }
     WaitForThread();
     m_thread.reset();
+    JoinRetired(true);
 }
 
 void TThreadComponent::Start()
@@ -65,7 +66,15 @@ void TThreadComponent::Start()
         Resume();
         return;
     }
-    WaitForThread();
+    if (m_thread && m_thread->Started() && !m_thread->Done()) {
+        // Started again from the last run's OnTerminated or OnEnd: that worker
+        // is waiting for the handler to return, so it cannot be waited for
+        // here. It is joined once it has finished.
+        m_retired.push_back(std::move(m_thread));
+    } else {
+        WaitForThread();
+    }
+    JoinRetired(false);
     m_thread = std::make_unique<TCustomComponentThread>(*this);
     if (OnStart) {
         OnStart(this);
@@ -185,6 +194,22 @@ void TThreadComponent::FireOnUiThread(TNotifyEvent TThreadComponent::*event, boo
         }
         (this->*event)(this);
     });
+}
+
+void TThreadComponent::JoinRetired(bool wait)
+{
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+        TCustomComponentThread* thread = it->get();
+        if (wait && HandOff::IsUiThread()) {
+            HandOff::WaitOnUiThread([thread] { return thread->Done(); });
+        }
+        if (wait || thread->Done()) {
+            thread->Join();
+            it = m_retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TThreadComponent::WaitForThread()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Tamb {
 
@@ -106,9 +107,13 @@ private:
     // and when `onlyWithEndOnTerminated` is set and CallEndOnTerminated is off.
     void FireOnUiThread(TNotifyEvent TThreadComponent::*event, bool onlyWithEndOnTerminated = false);
     void WaitForThread();
+    // Joins workers of earlier runs that were still delivering their end
+    // events when a new run started; with `wait`, all of them.
+    void JoinRetired(bool wait);
     void ReleasePause();
 
     std::unique_ptr<TCustomComponentThread> m_thread;
+    std::vector<std::unique_ptr<TCustomComponentThread>> m_retired;
     std::atomic<TThreadState> m_state{TThreadState::Stopped};
     std::atomic<bool> m_destroyed{false};
     std::atomic<QThread::Priority> m_priority{QThread::NormalPriority};

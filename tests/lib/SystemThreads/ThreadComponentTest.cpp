@@ -234,3 +234,21 @@ TEST(ThreadComponent, DestroyedWhileWorkingWaitsAndFiresNothing)
     HandOff::ProcessPending();
     EXPECT_EQ(log.Names(), (std::vector<std::string>{"start"}));
 }
+
+TEST(ThreadComponent, StartingAgainFromTheEndHandlerRunsASecondTime)
+{
+    TThreadComponent component;
+    std::atomic<int> runs{0};
+    int ends = 0;
+    component.OnThread = [&](TThreadComponent*) { ++runs; };
+    component.OnEnd = [&](TThreadComponent* sender) {
+        if (++ends == 1) {
+            sender->Start(); // the first run's worker is still waiting for this handler
+        }
+    };
+    component.Start();
+    ASSERT_TRUE(HandOff::WaitOnUiThread([&] { return ends == 2; }, std::chrono::seconds(20)));
+    component.Stop();
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(component.ThreadState(), TThreadState::Stopped);
+}
