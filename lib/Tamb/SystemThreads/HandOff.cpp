@@ -16,6 +16,7 @@ struct Job {
     std::function<void()> work;
     std::exception_ptr error;
     bool done = false;
+    bool posted = false; // nobody waits for it
 };
 
 struct Queue {
@@ -47,6 +48,34 @@ bool HandOff::IsUiThread()
     return app == nullptr || QThread::currentThread() == app->thread();
 }
 
+namespace {
+
+void Enqueue(const std::shared_ptr<Job>& job)
+{
+    Queue& queue = TheQueue();
+    {
+        std::lock_guard lock(queue.mutex);
+        queue.jobs.push_back(job);
+    }
+    queue.changed.notify_all();
+    // Wake the event loop; if the UI thread is inside WaitOnUiThread it has
+    // already been notified above and runs the job from there. The queued call
+    // carries no data: the job itself travels under the queue's lock.
+    if (auto* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [] { HandOff::ProcessPending(); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
+void HandOff::PostToUiThread(const std::function<void()>& work)
+{
+    auto job = std::make_shared<Job>();
+    job->work = work;
+    job->posted = true;
+    Enqueue(job);
+}
+
 void HandOff::RunOnUiThread(const std::function<void()>& work)
 {
     if (IsUiThread()) {
@@ -56,14 +85,7 @@ void HandOff::RunOnUiThread(const std::function<void()>& work)
     auto job = std::make_shared<Job>();
     job->work = work;
     Queue& queue = TheQueue();
-    {
-        std::lock_guard lock(queue.mutex);
-        queue.jobs.push_back(job);
-    }
-    queue.changed.notify_all();
-    // Wake the event loop; if the UI thread is inside WaitOnUiThread it has
-    // already been notified above and runs the job from there.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ProcessPending(); }, Qt::QueuedConnection);
+    Enqueue(job);
 
     std::unique_lock lock(queue.mutex);
     queue.changed.wait(lock, [&] { return job->done; });

@@ -23,6 +23,11 @@ public:
 
     static void RunOnUiThread(const std::function<void()>& work);
 
+    // Queues work for the UI thread and returns at once. An exception thrown
+    // by the work has nobody to go to and is dropped, so the work should
+    // handle its own errors.
+    static void PostToUiThread(const std::function<void()>& work);
+
     // Runs every hand-off queued so far. UI thread only; returns how many ran.
     static int ProcessPending();
 

@@ -77,3 +77,24 @@ TEST(HandOff, WaitTimesOut)
 {
     EXPECT_FALSE(HandOff::WaitOnUiThread([] { return false; }, std::chrono::milliseconds(30)));
 }
+
+TEST(HandOff, PostedWorkRunsLaterOnTheUiThreadWithoutHoldingTheWorker)
+{
+    std::atomic<bool> posted{false};
+    QThread* ranOn = nullptr;
+    int value = 0;
+    std::thread worker([&] {
+        HandOff::PostToUiThread([&] {
+            ranOn = QThread::currentThread();
+            value = 7;
+        });
+        posted = true;
+    });
+    worker.join(); // returned although the UI thread ran nothing yet
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(HandOff::ProcessPending(), 1);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+    QCoreApplication::processEvents(); // the wake-up call finds nothing left
+}

@@ -1,5 +1,7 @@
 #include "shell/ui/Application.h"
 
+#include "Tamb/SystemThreads/HandOff.h"
+
 #include <QDebug>
 #include <QPointer>
 #include <QThread>
@@ -36,9 +38,8 @@ void TApplication::Report(QObject* receiver, const QString& message)
         // An event loop of a worker thread: the handler logs and shows boxes,
         // which only the user-interface thread may do. The worker goes on
         // without waiting; the receiver may be gone by then, so it is guarded.
-        QMetaObject::invokeMethod(
-            this, [this, guarded = QPointer<QObject>(receiver), message] { Report(guarded.data(), message); },
-            Qt::QueuedConnection);
+        Tamb::HandOff::PostToUiThread(
+            [this, guarded = QPointer<QObject>(receiver), message] { Report(guarded.data(), message); });
         return;
     }
     if (!m_handler) {

@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+
 #include <stdexcept>
 
 using namespace Larkspan;
@@ -74,22 +77,25 @@ private slots:
             message = m;
             handledOn = QThread::currentThread();
         });
-        QThread worker;
-        TThrowingReceiver receiver;
-        receiver.moveToThread(&worker);
-        worker.start();
-        // Also on a failed comparison: the thread stops, the handler goes.
+        // The receiver lives on a worker with an event loop of its own, and the
+        // event is posted there too, so only the report crosses threads.
+        std::atomic<bool> delivered{false};
+        std::thread worker([&] {
+            TThrowingReceiver receiver;
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+            QCoreApplication::sendPostedEvents(&receiver);
+            delivered = true;
+        });
         struct TStop {
-            QThread& Thread;
+            std::thread& Thread;
             TApplication& App;
             ~TStop()
             {
-                Thread.quit();
-                Thread.wait();
+                Thread.join();
                 App.SetExceptionHandler({});
             }
         } stop{worker, *app};
-        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QTRY_VERIFY(delivered.load());
         QTRY_COMPARE(message, QStringLiteral("worker handler failed"));
         QCOMPARE(handledOn, QCoreApplication::instance()->thread());
     }
