@@ -34,6 +34,33 @@ int HexValue(char16_t c)
 
 } // namespace
 
+int SimpleEscapeCharacter(char16_t letter)
+{
+    switch (letter) {
+    case u'"':
+    case u'/':
+    case u'\\': return letter;
+    case u'b': return 0x08;
+    case u'f': return 0x0C;
+    case u'n': return 0x0A;
+    case u'r': return 0x0D;
+    case u't': return 0x09;
+    default: return -1;
+    }
+}
+
+int ParseHex4(const char16_t* digits)
+{
+    int code = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int digit = HexValue(digits[k]);
+        if (digit < 0)
+            return -1;
+        code = code * 16 + digit;
+    }
+    return code;
+}
+
 void AppendEscapedJsonString(QString& out, QStringView text)
 {
     const char16_t* data = text.utf16();
@@ -90,30 +117,17 @@ QString UnescapeJsonString(QStringView quoted)
         if (i + 1 == closing)
             throw EJsonException(QStringLiteral("Invalid escape sequence in JSON string."));
         const char16_t c = data[++i];
-        switch (c) {
-        case u'"':
-        case u'/':
-        case u'\\': out.append(QChar(c)); break;
-        case u'b': out.append(QChar(0x08)); break;
-        case u'f': out.append(QChar(0x0C)); break;
-        case u'n': out.append(QChar(0x0A)); break;
-        case u'r': out.append(QChar(0x0D)); break;
-        case u't': out.append(QChar(0x09)); break;
-        case u'u': {
+        if (const int simple = SimpleEscapeCharacter(c); simple >= 0) {
+            out.append(QChar(static_cast<char16_t>(simple)));
+        } else if (c == u'u') {
             if (i + 4 >= closing)
                 throw EJsonException(QStringLiteral("Incomplete \\u escape in JSON string"));
-            int code = 0;
-            for (int k = 1; k <= 4; ++k) {
-                const int digit = HexValue(data[i + k]);
-                if (digit < 0)
-                    throw EJsonException(QStringLiteral("Invalid \\uXXXX escape in JSON string"));
-                code = code * 16 + digit;
-            }
+            const int code = ParseHex4(data + i + 1);
+            if (code < 0)
+                throw EJsonException(QStringLiteral("Invalid \\uXXXX escape in JSON string"));
             out.append(QChar(static_cast<char16_t>(code)));
             i += 4;
-            break;
-        }
-        default:
+        } else {
             throw EJsonException(QStringLiteral("Unknown escape sequence: \\") + QChar(c));
         }
         runStart = i + 1;

@@ -17,4 +17,11 @@ QString EscapeJsonString(QStringView text);
 // Raises EJsonException for a missing quote or a bad escape.
 QString UnescapeJsonString(QStringView quoted);
 
+// Pieces shared by both string decoders: the character a one-letter escape
+// (\" \/ \\ \b \f \n \r \t) stands for, or -1 for any other letter; and
+// the code unit of the four hex digits at `digits` (\uXXXX), or -1 when one
+// of them is not a hex digit. The caller checks that four are there.
+int SimpleEscapeCharacter(char16_t letter);
+int ParseHex4(const char16_t* digits);
+
 } // namespace Tamb

@@ -245,17 +245,6 @@ private:
         }
     }
 
-    static int Hex(char16_t c)
-    {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return -1;
-    }
-
     // Control characters are taken as they are, as the forgiving parser does.
     bool ParseString(QString& out)
     {
@@ -282,30 +271,17 @@ private:
             // Backslash.
             if (++m_pos == m_end)
                 return false;
-            switch (*m_pos++) {
-            case u'"': out.append(u'"'); break;
-            case u'/': out.append(u'/'); break;
-            case u'\\': out.append(u'\\'); break;
-            case u'b': out.append(QChar(0x08)); break;
-            case u'f': out.append(QChar(0x0C)); break;
-            case u'n': out.append(QChar(0x0A)); break;
-            case u'r': out.append(QChar(0x0D)); break;
-            case u't': out.append(QChar(0x09)); break;
-            case u'u': {
-                if (m_end - m_pos < 4)
+            const char16_t letter = *m_pos++;
+            if (const int simple = SimpleEscapeCharacter(letter); simple >= 0) {
+                out.append(QChar(static_cast<char16_t>(simple)));
+            } else if (letter == u'u' && m_end - m_pos >= 4) {
+                const int code = ParseHex4(m_pos);
+                if (code < 0)
                     return false;
-                int code = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const int digit = Hex(m_pos[k]);
-                    if (digit < 0)
-                        return false;
-                    code = code * 16 + digit;
-                }
                 m_pos += 4;
                 out.append(QChar(static_cast<char16_t>(code)));
-                break;
-            }
-            default: return false;
+            } else {
+                return false;
             }
             runStart = m_pos;
             while (m_pos < m_end && *m_pos != u'"' && *m_pos != u'\\')
