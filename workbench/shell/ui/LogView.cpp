@@ -192,15 +192,7 @@ void TLogView::ShowEntries(const std::vector<TLogData>& entries, bool echoDate)
     std::vector<int> codes;
     const QString text = EntriesText(entries, echoDate, codes);
     clear();
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.insertText(text, NormalFormat());
-    cursor.endEditBlock();
-    QTextBlock block = document()->begin();
-    for (const int code : codes) {
-        block.setUserState(code);
-        block = block.next();
-    }
+    InsertAtTop(text, codes);
     // Newest first: show the top.
     moveCursor(QTextCursor::Start);
     verticalScrollBar()->setValue(0);
@@ -222,6 +214,13 @@ void TLogView::PrependEntries(const std::vector<TLogData>& entries, bool echoDat
         text.append(QChar::ParagraphSeparator);
         codes.push_back(formerTopCode); // the former top entry, split off the new text
     }
+    InsertAtTop(text, codes);
+    viewport()->update();
+    RepaintMargin();
+}
+
+void TLogView::InsertAtTop(const QString& text, const std::vector<int>& codes)
+{
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::Start);
@@ -234,8 +233,6 @@ void TLogView::PrependEntries(const std::vector<TLogData>& entries, bool echoDat
         block.setUserState(code);
         block = block.next();
     }
-    viewport()->update();
-    RepaintMargin();
 }
 
 QList<QTextLayout::FormatRange> TLogView::EntryFormats(const QTextBlock& block) const

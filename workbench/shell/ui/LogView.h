@@ -77,6 +77,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Puts `text` above the present lines and marks the new blocks' styles.
+    void InsertAtTop(const QString& text, const std::vector<int>& codes);
     class TMargin;
     friend class TMargin;
 
