@@ -17,36 +17,42 @@ namespace Tamb {
 
 class TThreadComponent;
 
+namespace Detail {
+struct TComponentCore;
+struct TComponentRun;
+} // namespace Detail
+
 // The worker thread of a TThreadComponent: made for one run, its body is the
 // component's ThreadExec. A plain std::thread, so that joining it orders the
 // worker's last writes before whatever the owner does next.
 class TCustomComponentThread final {
 public:
-    explicit TCustomComponentThread(TThreadComponent& component);
+    TCustomComponentThread(std::shared_ptr<Detail::TComponentCore> core, std::shared_ptr<Detail::TComponentRun> run);
     ~TCustomComponentThread();
     TCustomComponentThread(const TCustomComponentThread&) = delete;
     TCustomComponentThread& operator=(const TCustomComponentThread&) = delete;
 
     void Start(QThread::Priority priority);
-    // On the worker only; a no-op when the priority is already in force.
-    void ApplyPriority(QThread::Priority priority);
     bool Started() const { return m_thread.joinable(); }
-    bool IsCurrent() const { return std::this_thread::get_id() == m_id.load(); }
+    bool IsCurrent() const;
 
-    void RequestStop() { m_stopRequested = true; }
-    bool StopRequested() const { return m_stopRequested; }
+    void RequestStop();
+    bool StopRequested() const;
 
-    // Set as the body's last step.
-    bool Done() const { return m_done.load(std::memory_order_acquire); }
+    // True once the worker has delivered its last event and touches nothing
+    // of the component any more.
+    bool Done() const;
     void Join();
+    // Lets the worker finish on its own (the component is going away from
+    // inside one of its own events and cannot wait for it).
+    void Detach();
+
+    const std::shared_ptr<Detail::TComponentRun>& Run() const { return m_run; }
 
 private:
-    TThreadComponent& m_component;
+    std::shared_ptr<Detail::TComponentCore> m_core;
+    std::shared_ptr<Detail::TComponentRun> m_run;
     std::thread m_thread;
-    std::atomic<std::thread::id> m_id{};
-    std::atomic<bool> m_stopRequested{false};
-    std::atomic<bool> m_done{false};
-    QThread::Priority m_applied = QThread::InheritPriority; // worker's own
 };
 
 // One worker thread behind three events: OnStart prepares the window (on the
@@ -54,12 +60,19 @@ private:
 // window (on the UI thread, the worker waiting). Stop requests are cooperative:
 // the work polls Terminated().
 //
+// The component counts as running until the run's OnEnd has been delivered, so
+// the events of one run never mix with the next: Start from an end handler
+// starts the next run once that handler has returned.
+//
 // Pausing is cooperative as well, since a POSIX thread cannot be suspended from
 // outside: Pause marks the component Paused at once, and the worker holds at
 // its next Terminated() poll until Resume, Terminate or Stop.
 //
-// Destroying the component while work runs asks it to stop, waits for it (the
-// UI thread keeps running hand-offs meanwhile) and fires no further events.
+// Stop and destruction wait for the worker (the UI thread keeps running
+// hand-offs meanwhile), except from inside the component's own events or its
+// work's hand-offs, where the worker is waiting for the caller: there they only
+// ask the run to end, and it finishes once control returns to the worker.
+// Destruction fires no further events.
 class TThreadComponent final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TThreadComponent)
@@ -85,10 +98,10 @@ public:
     // applies a priority changed meanwhile.
     bool Terminated();
 
-    TThreadState ThreadState() const { return m_state.load(); }
+    TThreadState ThreadState() const;
     TCustomComponentThread* ThreadObject() const { return m_thread.get(); }
 
-    QThread::Priority Priority() const { return m_priority; }
+    QThread::Priority Priority() const;
     void SetPriority(QThread::Priority priority);
 
     bool CallEndOnTerminated = true;
@@ -99,27 +112,24 @@ public:
     TNotifyEvent OnTerminated;
 
 private:
-    friend class TCustomComponentThread;
+    friend struct Detail::TComponentCore;
 
-    void ThreadExec();
-    void ThreadStopped();
-    // Runs an event on the UI thread and waits; skipped once destruction began,
-    // and when `onlyWithEndOnTerminated` is set and CallEndOnTerminated is off.
-    void FireOnUiThread(TNotifyEvent TThreadComponent::*event, bool onlyWithEndOnTerminated = false);
+    void StartRun();
+    // On the UI thread, in the worker's last hand-off: the run's end events,
+    // then Stopped, then a run asked for meanwhile.
+    void FinishRun(bool stoppedEarly);
+    void RaiseException();
+    // Waiting for the current worker from here would wait for itself.
+    bool WaitingWouldDeadlock() const;
     void WaitForThread();
-    // Joins workers of earlier runs that were still delivering their end
-    // events when a new run started; with `wait`, all of them.
+    // Joins workers of earlier runs that have finished; with `wait`, all.
     void JoinRetired(bool wait);
-    void ReleasePause();
 
+    std::shared_ptr<Detail::TComponentCore> m_core;
     std::unique_ptr<TCustomComponentThread> m_thread;
     std::vector<std::unique_ptr<TCustomComponentThread>> m_retired;
-    std::atomic<TThreadState> m_state{TThreadState::Stopped};
-    std::atomic<bool> m_destroyed{false};
-    std::atomic<QThread::Priority> m_priority{QThread::NormalPriority};
-
-    std::mutex m_pauseMutex;
-    std::condition_variable m_pauseChanged;
+    bool m_finishing = false;       // inside FinishRun
+    bool m_restartRequested = false; // Start called from an end handler
 };
 
 } // namespace Tamb
