@@ -2,22 +2,33 @@
 
 #include "Tamb/SystemThreads/UiFrameScheduler.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace Tamb {
 
+namespace Detail {
+// A small number per producing thread, so producers spread over a batch's shards.
+std::size_t ProducerSlot();
+} // namespace Detail
+
 // The path for high-rate producers (packet rows, console lines, scan results):
 // workers append records without waiting for the UI thread, and the UI thread
 // takes everything waiting at most once per frame and hands it to `deliver`
-// in one piece, so a list can show it in one model change. Records therefore
-// exist for a reader on the UI thread exactly when `deliver` has put them in
-// place, never before.
+// in one piece, in the order the records were appended, so a list can show it
+// in one model change. Records therefore exist for a reader on the UI thread
+// exactly when `deliver` has put them in place, never before.
+//
+// Producers append to one of a few shards, so many of them do not queue on
+// one lock (nor keep the UI thread from taking the records).
 //
 // Create and destroy it on the UI thread; stop the producers first. Records
 // still waiting when it is destroyed are dropped.
@@ -37,15 +48,12 @@ public:
     // Any thread.
     void Append(T record)
     {
-        bool first = false;
+        TShard& shard = m_shards[Detail::ProducerSlot() % ShardCount];
         {
-            std::lock_guard lock(m_mutex);
-            first = m_waiting.empty();
-            m_waiting.push_back(std::move(record));
+            std::lock_guard lock(shard.mutex);
+            shard.records.emplace_back(m_sequence.fetch_add(1, std::memory_order_relaxed), std::move(record));
         }
-        if (first) {
-            m_scheduler.Request();
-        }
+        RequestDelivery();
     }
 
     template <typename Iterator>
@@ -54,15 +62,14 @@ public:
         if (begin == end) {
             return;
         }
-        bool first = false;
+        TShard& shard = m_shards[Detail::ProducerSlot() % ShardCount];
         {
-            std::lock_guard lock(m_mutex);
-            first = m_waiting.empty();
-            m_waiting.insert(m_waiting.end(), std::make_move_iterator(begin), std::make_move_iterator(end));
+            std::lock_guard lock(shard.mutex);
+            for (; begin != end; ++begin) {
+                shard.records.emplace_back(m_sequence.fetch_add(1, std::memory_order_relaxed), std::move(*begin));
+            }
         }
-        if (first) {
-            m_scheduler.Request();
-        }
+        RequestDelivery();
     }
 
     // UI thread: deliver what waits now (before reading the list after its
@@ -71,25 +78,68 @@ public:
 
     std::size_t Waiting() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_waiting.size();
+        std::size_t count = 0;
+        for (const TShard& shard : m_shards) {
+            std::lock_guard lock(shard.mutex);
+            count += shard.records.size();
+        }
+        return count;
     }
 
 private:
-    void Deliver()
+    static constexpr std::size_t ShardCount = 8;
+    using TEntry = std::pair<std::uint64_t, T>;
+    struct TShard {
+        mutable std::mutex mutex;
+        std::vector<TEntry> records;
+    };
+
+    void RequestDelivery()
     {
-        std::vector<T> taken;
-        {
-            std::lock_guard lock(m_mutex);
-            taken.swap(m_waiting);
-        }
-        if (!taken.empty()) {
-            m_deliver(std::move(taken));
+        // One request per delivery: whoever finds none pending makes it.
+        if (!m_requested.load(std::memory_order_relaxed) && !m_requested.exchange(true)) {
+            m_scheduler.Request();
         }
     }
 
-    mutable std::mutex m_mutex;
-    std::vector<T> m_waiting;
+    void Deliver()
+    {
+        m_requested = false; // records appended from here on ask again
+        std::vector<TEntry> taken;
+        int nonEmpty = 0;
+        for (TShard& shard : m_shards) {
+            std::vector<TEntry> part;
+            {
+                std::lock_guard lock(shard.mutex);
+                part.swap(shard.records);
+            }
+            if (part.empty()) {
+                continue;
+            }
+            ++nonEmpty;
+            if (taken.empty()) {
+                taken = std::move(part);
+            } else {
+                taken.insert(taken.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+            }
+        }
+        if (taken.empty()) {
+            return;
+        }
+        if (nonEmpty > 1) {
+            std::sort(taken.begin(), taken.end(), [](const TEntry& a, const TEntry& b) { return a.first < b.first; });
+        }
+        std::vector<T> records;
+        records.reserve(taken.size());
+        for (TEntry& entry : taken) {
+            records.push_back(std::move(entry.second));
+        }
+        m_deliver(std::move(records));
+    }
+
+    std::array<TShard, ShardCount> m_shards;
+    std::atomic<std::uint64_t> m_sequence{0};
+    std::atomic<bool> m_requested{false};
     TDeliver m_deliver;
     TUiFrameScheduler m_scheduler;
 };

@@ -1,6 +1,9 @@
 #include "Tamb/SystemThreads/UiFrameScheduler.h"
 
 #include "Tamb/SystemThreads/HandOff.h"
+#include "Tamb/SystemThreads/UiBatch.h"
+
+#include <atomic>
 
 namespace Tamb {
 
@@ -13,7 +16,7 @@ TUiFrameScheduler::TUiFrameScheduler(std::function<void()> deliver, std::chrono:
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TUiFrameScheduler::DeliverNow);
+    connect(&m_timer, &QTimer::timeout, this, &TUiFrameScheduler::OnRequest);
 }
 
 void TUiFrameScheduler::Request()
@@ -35,19 +38,33 @@ void TUiFrameScheduler::OnRequest()
     if (m_timer.isActive()) {
         return;
     }
-    const auto since = std::chrono::milliseconds(m_sinceDelivery.isValid() ? m_sinceDelivery.elapsed() : m_frame.count());
+    // Timers may fire a little early; the frame is counted in full.
+    const auto since = m_sinceDelivery.isValid() ? std::chrono::nanoseconds(m_sinceDelivery.nsecsElapsed())
+                                                 : std::chrono::nanoseconds(m_frame);
     if (since >= m_frame) {
         DeliverNow();
     } else {
-        m_timer.start(m_frame - since);
+        m_timer.start(std::chrono::ceil<std::chrono::milliseconds>(m_frame - since));
     }
 }
 
 void TUiFrameScheduler::DeliverNow()
 {
     m_timer.stop();
-    m_sinceDelivery.restart();
     m_deliver();
+    // Counted from the end, so the UI thread always keeps a frame for itself.
+    m_sinceDelivery.restart();
 }
 
 } // namespace Tamb
+
+namespace Tamb::Detail {
+
+std::size_t ProducerSlot()
+{
+    static std::atomic<std::size_t> next{0};
+    thread_local const std::size_t slot = next.fetch_add(1, std::memory_order_relaxed);
+    return slot;
+}
+
+} // namespace Tamb::Detail

@@ -1,6 +1,10 @@
 #include "Tamb/SystemThreads/HandOff.h"
 
+#include "TestEnvironment.h"
+
 #include <QCoreApplication>
+#include <QEvent>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -8,6 +12,8 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <functional>
+#include <vector>
 
 using Tamb::HandOff;
 
@@ -97,4 +103,176 @@ TEST(HandOff, PostedWorkRunsLaterOnTheUiThreadWithoutHoldingTheWorker)
     EXPECT_EQ(value, 7);
     EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
     QCoreApplication::processEvents(); // the wake-up call finds nothing left
+}
+
+namespace {
+
+// Counts the hand-off's wake-up events the application delivers.
+class TWakeCounter final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::User) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TEST(HandOff, ManyWorkersEachGetTheirOwnAnswer)
+{
+    constexpr int Workers = 64;
+    constexpr int Trips = 200;
+    std::atomic<int> finished{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < Workers; ++w) {
+        workers.emplace_back([&, w] {
+            for (int trip = 0; trip < Trips; ++trip) {
+                int answer = -1;
+                HandOff::RunOnUiThread([&answer, w, trip] { answer = w * 1000 + trip; });
+                if (answer != w * 1000 + trip) {
+                    ++wrong;
+                }
+            }
+            ++finished;
+        });
+    }
+    const bool done = HandOff::WaitOnUiThread([&] { return finished == Workers; }, std::chrono::seconds(120));
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(HandOff, ProcessPendingRunsOnlyWhatWasQueuedBeforeIt)
+{
+    // Work that queues more work each time it runs, as a busy producer does.
+    int ran = 0;
+    std::function<void()> again = [&] {
+        if (++ran < 1000) {
+            HandOff::PostToUiThread(again);
+        }
+    };
+    std::thread([&] { HandOff::PostToUiThread(again); }).join();
+    EXPECT_EQ(HandOff::ProcessPending(), 1);
+    EXPECT_EQ(HandOff::ProcessPending(), 1);
+    EXPECT_EQ(ran, 2);
+    ran = 1000; // the last queued one ends the chain
+    EXPECT_EQ(HandOff::ProcessPending(), 1);
+    EXPECT_EQ(HandOff::ProcessPending(), 0);
+}
+
+TEST(HandOff, WaitChecksItsDeadlineBetweenSingleHandOffs)
+{
+    std::atomic<int> ran{0};
+    std::thread([&] {
+        for (int i = 0; i < 10; ++i) {
+            HandOff::PostToUiThread([&] {
+                ++ran;
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            });
+        }
+    }).join();
+    EXPECT_FALSE(HandOff::WaitOnUiThread([] { return false; }, std::chrono::milliseconds(20)));
+    EXPECT_LE(ran.load(), 2); // not the whole queue before looking at the clock
+    HandOff::WaitOnUiThread([&] { return ran == 10; }, std::chrono::seconds(20));
+}
+
+TEST(HandOff, WaitingUiThreadLeavesOneWakeUpEventBehind)
+{
+    TWakeCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 3000; ++i) {
+            HandOff::RunOnUiThread([] {});
+        }
+        finished = true;
+    });
+    EXPECT_TRUE(HandOff::WaitOnUiThread([&] { return finished.load(); }, std::chrono::seconds(60)));
+    worker.join();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_LE(counter.count, 2);
+}
+
+TEST(HandOff, LongestTimeoutWaitsAndWakeUiThreadEndsAnIdleWaitAtOnce)
+{
+    std::atomic<bool> flag{false};
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        flag = true;
+        HandOff::WakeUiThread();
+    });
+    // The poll alone would look again only after a minute; the timeout far
+    // beyond any clock must not read as already passed.
+    EXPECT_TRUE(HandOff::WaitOnUiThread([&] { return flag.load(); }, std::chrono::milliseconds::max(),
+                                        std::chrono::minutes(1)));
+    worker.join();
+
+    flag = false;
+    std::thread second([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        flag = true;
+        HandOff::WakeUiThread();
+    });
+    EXPECT_TRUE(HandOff::WaitOnUiThread([&] { return flag.load(); }, std::chrono::seconds(10), std::chrono::minutes(1)));
+    second.join();
+}
+
+TEST(HandOff, KnowsWhichWorkerTheUiThreadIsServing)
+{
+    std::atomic<bool> servingInside{false};
+    std::thread::id workerId;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        HandOff::RunOnUiThread([&] { servingInside = HandOff::IsServing(std::this_thread::get_id()) == false
+                                                         && HandOff::IsServing(workerId); });
+        finished = true;
+    });
+    workerId = worker.get_id();
+    HandOff::WaitOnUiThread([&] { return finished.load(); }, std::chrono::seconds(20));
+    worker.join();
+    EXPECT_TRUE(servingInside);
+    EXPECT_FALSE(HandOff::IsServing(workerId));
+}
+
+// Each scenario ends an application, so each runs in a process of its own.
+TEST(HandOff, ShutdownNeverHangsCrashesNorRunsUiWorkOnAWorker)
+{
+    struct Case {
+        const char* scenario;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"blocked-at-exit", "ran=1"},
+        {"pool-after-loop", "closed=1"},
+        {"app-deleted", "closed=1 onworker=0 lateisui=0 refused=1 mainisui=1"},
+        {"post-while-destroying", "refused="},
+    };
+    const QString probe = LarkspanTest::BinaryDir() + QStringLiteral("/bin/handoff_shutdown_probe");
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            QProcess process;
+            process.start(probe, {QString::fromLatin1(c.scenario)});
+            ASSERT_TRUE(process.waitForStarted(10000)) << c.scenario;
+            const bool ended = process.waitForFinished(30000);
+            if (!ended) {
+                process.kill();
+                process.waitForFinished();
+            }
+            const QString output = QString::fromUtf8(process.readAllStandardOutput());
+            EXPECT_TRUE(ended) << c.scenario << " hung";
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.scenario << " crashed";
+            EXPECT_EQ(process.exitCode(), 0) << c.scenario << ": " << output.toStdString()
+                                             << process.readAllStandardError().toStdString();
+            EXPECT_TRUE(output.contains(QLatin1String(c.output))) << c.scenario << ": " << output.toStdString();
+        }
+    }
 }
