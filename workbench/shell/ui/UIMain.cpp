@@ -398,7 +398,11 @@ void TMain::ReleaseAll()
 
 void TMain::SetStatus(const QString& status)
 {
-    Tamb::HandOff::RunOnUiThread([this, status] { m_statusPanels[0]->setText(QStringLiteral("Status: ") + status); });
+    try {
+        Tamb::HandOff::RunOnUiThread([this, status] { m_statusPanels[0]->setText(QStringLiteral("Status: ") + status); });
+    } catch (const Tamb::EHandOffClosed&) {
+        // The window is closing; nobody reads the status line any more.
+    }
 }
 
 void TMain::AddLog(const QString& text, TLogLevel level)
