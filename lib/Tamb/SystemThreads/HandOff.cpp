@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -52,7 +53,10 @@ struct Hub {
     std::atomic<std::thread::id> uiThread{};
     bool closed = false; // its event loop has ended
     Waker* waker = nullptr;
-    bool wakePosted = false;
+    // The next wake-up event, made on the UI thread: only one is ever under
+    // way, and an event the UI thread made itself is plainly its own to read.
+    QEvent* nextWake = nullptr;
+    std::atomic<bool> wakePosted{false};
 
     // The UI thread blocked in WaitOnUiThread.
     std::condition_variable uiWake;
@@ -78,9 +82,9 @@ void PostWakeLocked(Hub& hub)
     if (hub.uiWaiting > 0) {
         hub.uiWake.notify_all();
     }
-    if (!hub.wakePosted && hub.waker != nullptr) {
+    if (!hub.wakePosted && hub.waker != nullptr && hub.nextWake != nullptr) {
         hub.wakePosted = true;
-        QCoreApplication::postEvent(hub.waker, new QEvent(Waker::WakeEvent));
+        QCoreApplication::postEvent(hub.waker, std::exchange(hub.nextWake, nullptr));
     }
 }
 
@@ -99,6 +103,7 @@ void Bind()
         hub.bound = true;
         hub.closed = false;
         hub.waker = waker;
+        delete std::exchange(hub.nextWake, new QEvent(Waker::WakeEvent));
         hub.wakePosted = false;
         if (!hub.jobs.empty()) {
             PostWakeLocked(hub); // posted before there was a loop to wake
@@ -123,6 +128,7 @@ void Close()
         hub.closed = true;
         hub.wakePosted = false;
         waker = std::exchange(hub.waker, nullptr);
+        delete std::exchange(hub.nextWake, nullptr);
         dropped.swap(hub.jobs);
         for (Job*& job : dropped) {
             if (job->waiter != nullptr) {
@@ -180,6 +186,9 @@ int Drain(bool fromWake)
     {
         std::lock_guard lock(hub.mutex);
         if (fromWake) {
+            if (hub.nextWake == nullptr) {
+                hub.nextWake = new QEvent(Waker::WakeEvent);
+            }
             hub.wakePosted = false; // later arrivals post a new wake-up
         }
         limit = hub.nextSequence;

@@ -249,11 +249,15 @@ void TThreadComponent::FinishRun(bool stoppedEarly)
     const std::shared_ptr<TComponentCore> core = m_core; // a handler may delete this component
     m_finishing = true;
     try {
+        // Handlers run from copies: one may delete the component, and with it
+        // the handler that is running.
         if (stoppedEarly && OnTerminated) {
-            OnTerminated(this);
+            const TNotifyEvent handler = OnTerminated;
+            handler(this);
         }
         if (core->Owner() != nullptr && OnEnd && (stoppedEarly || CallEndOnTerminated)) {
-            OnEnd(this);
+            const TNotifyEvent handler = OnEnd;
+            handler(this);
         }
     } catch (...) {
         core->SetState(TThreadState::Stopped);
@@ -276,7 +280,8 @@ void TThreadComponent::FinishRun(bool stoppedEarly)
 void TThreadComponent::RaiseException()
 {
     if (OnException) {
-        OnException(this);
+        const TNotifyEvent handler = OnException;
+        handler(this);
     }
 }
 
