@@ -23,6 +23,8 @@ constexpr int kClientWidth = 628;
 constexpr int kClientHeight = 442;
 // Consolas 13 pixels high at 96 dots an inch.
 constexpr int kInitialFontSize = 10;
+constexpr int kFontButtonWidth = 32;
+constexpr int kCountPanelWidth = 120;
 
 struct TFormatterItem {
     const char* caption;
@@ -111,9 +113,11 @@ QWidget* TFormEditor::BuildButtonRow()
     connect(m_clear, &QPushButton::clicked, this, &TFormEditor::Clear);
     m_fontUp = AddButton(row, QStringLiteral("+"), QStringLiteral("ButtonFontUp"));
     m_fontUp->setAccessibleName(QStringLiteral("Larger font"));
+    m_fontUp->setFixedWidth(kFontButtonWidth);
     connect(m_fontUp, &QPushButton::clicked, this, [this] { ChangeFontSize(1); });
     m_fontDown = AddButton(row, QStringLiteral("-"), QStringLiteral("ButtonFontDown"));
     m_fontDown->setAccessibleName(QStringLiteral("Smaller font"));
+    m_fontDown->setFixedWidth(kFontButtonWidth);
     connect(m_fontDown, &QPushButton::clicked, this, [this] { ChangeFontSize(-1); });
     layout->addStretch(1);
     m_cancel = AddButton(row, QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
@@ -181,7 +185,10 @@ QWidget* TFormEditor::BuildStatusBar()
         // No accessible name of their own: screen readers read the text shown.
         m_panels[i] = new QLabel(initial[i], bar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        bar->addWidget(m_panels[i], i + 1 == m_panels.size() ? 1 : 0);
+        const bool last = i + 1 == m_panels.size();
+        if (!last)
+            m_panels[i]->setMinimumWidth(kCountPanelWidth);
+        bar->addWidget(m_panels[i], last ? 1 : 0);
     }
     return bar;
 }

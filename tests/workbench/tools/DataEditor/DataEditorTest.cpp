@@ -163,6 +163,23 @@ private slots:
         QCOMPARE(pane.text(), QStringLiteral("a&amp;b"));
     }
 
+    void contextMenuWorksWhileTheEditorIsModal()
+    {
+        QStringList lines{"select", "me"};
+        bool allSelected = false;
+        WhenEditorShows([&](TFormEditor& form) {
+            TEditorMenu* menu = EditorMenu();
+            QVERIFY(menu->OpenOn(form.Editor(), form.Editor()->mapToGlobal(QPoint(30, 30))));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            const QRect item = menu->actionGeometry(menu->Item(TEditorMenu::SelectAll));
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, item.center());
+            allSelected = form.Editor()->selectedText() == QStringLiteral("select\nme");
+            form.reject();
+        });
+        QVERIFY(!m_main->OpenTextEditor(lines, false));
+        QVERIFY(allSelected);
+    }
+
     void windowLayout()
     {
         const auto form = NewForm({});
