@@ -70,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
         TMarkupCase{"XmlDocumentType", TXmlFormatter::Format, "<!DOCTYPE a><a/>", "<!DOCTYPE a>\n<a />\n"}),
     CaseName);
 
+// Inputs on which Tidy itself loses memory; the sanitizer builds check that
+// nothing is left behind.
+TEST(HtmlFormatter, MalformedInstructionsLeaveNothingBehind)
+{
+    for (const char* text : {"<?xml versio!=\"1?><a xml =<?xml versio", "<?xml <?xml <?"}) {
+        const TFormatResult result = THtmlFormatter::Format(QString::fromUtf8(text));
+        EXPECT_EQ(result.Ok(), result.error.isEmpty());
+    }
+}
+
 TEST_P(MarkupRejects, WithTheParsersMessage)
 {
     const TMarkupCase c = GetParam();
