@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(form->Editor()->contextMenuPolicy(), Qt::CustomContextMenu);
     }
 
+    void formatterButtonDropsItsMenuBelowItself()
+    {
+        const auto form = NewForm({"&lt;"});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QToolButton* button = form->FormatterButton();
+        QMenu* menu = form->FormatterMenu();
+        QPoint shownAt(-1, -1);
+        auto* poll = new QTimer(form.get());
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, menu, [poll, menu, &shownAt] {
+            if (!menu->isVisible())
+                return;
+            poll->stop();
+            shownAt = menu->pos();
+            menu->close();
+        });
+        poll->start();
+        // The button's main part, not its arrow: the menu opens all the same.
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
+        QCOMPARE(shownAt, button->mapToGlobal(QPoint(0, button->height())));
+    }
+
     void statusPanels()
     {
         TFormEditor fresh(*m_main, EditorMenu());
