@@ -201,9 +201,11 @@ void TFormEditor::SetLines(const QStringList& lines)
     UpdateCaretPanel();
 }
 
+// Every line the gutter shows, a last empty one too, so that saving an
+// unchanged text gives back the very lines it was opened on.
 QStringList TFormEditor::Lines() const
 {
-    return m_editor->Lines();
+    return TDataFormatter::SplitLines(m_editor->text());
 }
 
 void TFormEditor::SetReadOnly(bool readOnly)
@@ -213,7 +215,7 @@ void TFormEditor::SetReadOnly(bool readOnly)
 
 void TFormEditor::Convert(TDataFormat format)
 {
-    const TDataFormatter::TConversion conversion = TDataFormatter::Convert(format, m_editor->Lines());
+    const TDataFormatter::TConversion conversion = TDataFormatter::Convert(format, Lines());
     if (!conversion.lines) {
         m_shell.Prompts().Warning(conversion.warning, TPromptButtons::Ok);
         return;
@@ -240,7 +242,7 @@ void TFormEditor::ChangeFontSize(int delta)
 
 void TFormEditor::UpdateTextPanels()
 {
-    const QStringList lines = m_editor->Lines();
+    const QStringList lines = Lines();
     qsizetype length = 0;
     for (const QString& line : lines)
         length += line.size();

@@ -118,6 +118,24 @@ private slots:
         QCOMPARE(lines, (QStringList{"{", "   \"b\": 1.50,", "   \"a\": {", "   }", "}"}));
     }
 
+    void savingAnUnchangedTextGivesTheSameLinesBack_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("last empty") << QStringList{"a", ""};
+        QTest::newRow("empty between") << QStringList{"", "a", "", "", "b"};
+        QTest::newRow("one") << QStringList{"x"};
+    }
+
+    void savingAnUnchangedTextGivesTheSameLinesBack()
+    {
+        QFETCH(QStringList, lines);
+        QStringList edit = lines;
+        WhenEditorShows([](TFormEditor& form) { form.SaveButton()->click(); });
+        QVERIFY(m_main->OpenTextEditor(edit, false));
+        QCOMPARE(edit, lines);
+    }
+
     void cancelLeavesTheLinesAlone()
     {
         QStringList lines{"<a>"};
@@ -237,10 +255,10 @@ private slots:
         // What a screen reader announces is what is shown.
         QCOMPARE(fresh.StatusPanel(0)->accessibleName(), QString());
 
-        const auto form = NewForm({"ab", "\u00e9\u00e9x", "", "y"});
-        // Line breaks count as CR LF.
-        QCOMPARE(form->StatusPanel(0)->text(), QStringLiteral("Length: 12"));
-        QCOMPARE(form->StatusPanel(1)->text(), QStringLiteral("Lines: 4"));
+        const auto form = NewForm({"ab", "\u00e9\u00e9x", "", "y", ""});
+        // Line breaks count as CR LF; the last, empty line is a line.
+        QCOMPARE(form->StatusPanel(0)->text(), QStringLiteral("Length: 14"));
+        QCOMPARE(form->StatusPanel(1)->text(), QStringLiteral("Lines: 5"));
         form->Editor()->setCursorPosition(0, 0);
         QCOMPARE(form->StatusPanel(2)->text(), QStringLiteral("Ln: 1, Col: 1, Sel: 0"));
 
