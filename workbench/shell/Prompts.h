@@ -8,7 +8,9 @@
 namespace Larkspan {
 
 enum class TPromptAnswer { Ok, Cancel, Yes, No };
-enum class TPromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: Yes and No with No as the default button, for questions
+// whose Yes cannot be taken back.
+enum class TPromptButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 
 // Every modal question of the workbench goes through this interface: message
 // boxes, input boxes, file dialogs and the data editor. The window installs the

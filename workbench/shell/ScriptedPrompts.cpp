@@ -12,8 +12,9 @@ QVariant TScriptedPrompts::Next()
     return answer;
 }
 
-TPromptAnswer TScriptedPrompts::BoxAnswer(TPromptButtons buttons)
+TPromptAnswer TScriptedPrompts::Box(TKind kind, const QString& text, TPromptButtons buttons)
 {
+    m_asked.push_back({kind, text, {}, buttons});
     const QVariant answer = Next();
     if (answer.isValid() && answer.typeId() == QMetaType::Int) {
         return static_cast<TPromptAnswer>(answer.toInt());
@@ -22,6 +23,7 @@ TPromptAnswer TScriptedPrompts::BoxAnswer(TPromptButtons buttons)
     case TPromptButtons::Ok:
         return TPromptAnswer::Ok;
     case TPromptButtons::YesNo:
+    case TPromptButtons::YesNoDefaultNo:
         return TPromptAnswer::No;
     default:
         return TPromptAnswer::Cancel;
@@ -45,20 +47,17 @@ void TScriptedPrompts::Error(const QString& text)
 
 TPromptAnswer TScriptedPrompts::Warning(const QString& text, TPromptButtons buttons)
 {
-    m_asked.push_back({TKind::Warning, text, {}});
-    return BoxAnswer(buttons);
+    return Box(TKind::Warning, text, buttons);
 }
 
 TPromptAnswer TScriptedPrompts::Information(const QString& text, TPromptButtons buttons)
 {
-    m_asked.push_back({TKind::Information, text, {}});
-    return BoxAnswer(buttons);
+    return Box(TKind::Information, text, buttons);
 }
 
 TPromptAnswer TScriptedPrompts::Question(const QString& text, TPromptButtons buttons)
 {
-    m_asked.push_back({TKind::Question, text, {}});
-    return BoxAnswer(buttons);
+    return Box(TKind::Question, text, buttons);
 }
 
 std::optional<QString> TScriptedPrompts::Input(const QString& caption, const QString& prompt, const QString&)

@@ -20,6 +20,7 @@ public:
         TKind kind;
         QString text;    // message, or the prompt / caption of a dialog
         QString caption; // input box and dialog caption
+        TPromptButtons buttons = TPromptButtons::Ok; // message boxes
     };
 
     // Answers are consumed in order. A QVariant holds a TPromptAnswer (as int)
@@ -46,7 +47,7 @@ public:
 
 private:
     QVariant Next();
-    TPromptAnswer BoxAnswer(TPromptButtons buttons);
+    TPromptAnswer Box(TKind kind, const QString& text, TPromptButtons buttons);
     std::optional<QString> TextAnswer();
 
     std::deque<QVariant> m_answers;

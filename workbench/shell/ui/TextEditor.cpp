@@ -79,12 +79,9 @@ void TTextEditor::SetScheme(int tag)
     QsciLexer* old = m_lexer;
     m_schemeTag = tag;
     m_lexer = CreateLexer(tag, this);
-    if (m_lexer) {
-        m_lexer->setDefaultFont(font());
-        m_lexer->setFont(font(), -1);
-    }
     setLexer(m_lexer);
     delete old;
+    ApplyFont();
     // A new lexer starts with its own colours.
     ApplyTheme(m_dark);
 }
@@ -108,6 +105,30 @@ void TTextEditor::ApplyThemeColours(bool dark)
 {
     m_dark = dark;
     setMarginBackgroundColor(kGutterBorderMargin, palette().color(QPalette::Window));
+}
+
+int TTextEditor::FontSize() const
+{
+    return font().pointSize();
+}
+
+void TTextEditor::SetFontSize(int points)
+{
+    QFont sized = font();
+    sized.setPointSize(points);
+    setFont(sized);
+    ApplyFont();
+}
+
+void TTextEditor::ApplyFont()
+{
+    if (m_lexer) {
+        m_lexer->setDefaultFont(font());
+        m_lexer->setFont(font(), -1);
+    }
+    setMarginsFont(font());
+    // The line numbers need room at the new size.
+    setMarginWidth(kLineNumberMargin, QStringLiteral("00000"));
 }
 
 bool TTextEditor::WordWrap() const

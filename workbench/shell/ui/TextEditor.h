@@ -33,6 +33,10 @@ public:
     bool DarkTheme() const { return m_dark; }
     void ApplyThemeColours(bool dark) override;
 
+    // Point size of the text; the line numbers take the same font.
+    int FontSize() const;
+    void SetFontSize(int points);
+
     bool WordWrap() const;
     void SetWordWrap(bool wrap);
 
@@ -58,6 +62,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void ApplyFont();
     bool AcceptsFileDrop(const QMimeData* mime) const;
     // Accepts or refuses a dragged file; false when the drag holds no file.
     bool AnswerFileDrag(QDragMoveEvent* event) const;

@@ -450,7 +450,7 @@ void TMain::UpdateCaptionBar()
 
 bool TMain::OpenTextEditor(QStringList& edit, bool readOnly)
 {
-    return Prompts().EditText(edit, readOnly);
+    return m_dataEditor ? m_dataEditor(edit, readOnly) : Prompts().EditText(edit, readOnly);
 }
 
 IPrompts& TMain::Prompts()

@@ -80,6 +80,12 @@ public:
                        const std::function<void()>& finalise) override;
     bool DarkThemeActive() const override { return m_darkThemeActive; }
 
+    // The data editor lives in the tools area, which the shell does not link;
+    // the program installs it at start. Until then OpenTextEditor asks the
+    // prompts (scripted in tests).
+    using TDataEditor = std::function<bool(QStringList& lines, bool readOnly)>;
+    void SetDataEditor(TDataEditor editor) { m_dataEditor = std::move(editor); }
+
     // Unhandled errors: logged, then shown as `ExceptionHandling` says.
     void HandleException(QObject* sender, const std::exception& error);
     void HandleException(QObject* sender, const QString& message);
@@ -171,6 +177,7 @@ private:
     std::unique_ptr<TWidgetPrompts> m_ownPrompts;
     IPrompts* m_prompts = nullptr;
     std::unique_ptr<TFormPleaseWait> m_pleaseWait;
+    TDataEditor m_dataEditor;
 
     QTabWidget* m_toolTabs = nullptr;
     std::array<TToolPage, kToolTabCount> m_pages{};

@@ -27,6 +27,7 @@ QMessageBox::StandardButtons ToButtons(TPromptButtons buttons)
     case TPromptButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case TPromptButtons::YesNo:
+    case TPromptButtons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case TPromptButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -67,6 +68,8 @@ int TWidgetPrompts::Box(int icon, const QString& text, TPromptButtons buttons)
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), BoxCaption(), DisplayText(text), ToButtons(buttons),
                     m_parent);
     box.setTextFormat(Qt::PlainText);
+    if (buttons == TPromptButtons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     return box.exec();
 }
 

@@ -67,6 +67,27 @@ private slots:
         QVERIFY(enabled);
     }
 
+    void yesNoDefaultNoMakesNoTheDefaultButton()
+    {
+        QWidget owner;
+        owner.show();
+        TWidgetPrompts prompts(&owner);
+        for (const TPromptButtons buttons : {TPromptButtons::YesNoDefaultNo, TPromptButtons::YesNo}) {
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+            QList<QAbstractButton*> shown;
+            WhenModalShows([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box != nullptr);
+                shown = box->buttons();
+                defaultButton = box->standardButton(box->defaultButton());
+                box->button(QMessageBox::Yes)->click();
+            });
+            QCOMPARE(prompts.Warning(QStringLiteral("Are you sure about this?"), buttons), TPromptAnswer::Yes);
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(defaultButton == QMessageBox::No, buttons == TPromptButtons::YesNoDefaultNo);
+        }
+    }
+
     void inputReturnsTheTextOrNothing()
     {
         QWidget owner;
