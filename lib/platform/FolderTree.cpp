@@ -289,9 +289,10 @@ TOpenedFolder TOpenedFolder::Open(const QString& path)
     result.m_folder = ::openat(result.m_parent, result.m_name.constData(),
                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (result.m_folder < 0) {
-        // Swapped for a link or something else since it was looked at.
-        result.m_state = errno == ELOOP ? TState::Link : errno == ENOTDIR ? TState::NotAFolder : TState::Failed;
-        result.m_error = QStringLiteral("\"%1\" cannot be opened: %2").arg(result.m_path, ErrnoText(errno));
+        // Swapped for something else since it was looked at.
+        result.m_error = errno == ENOTDIR || errno == ELOOP
+                             ? QStringLiteral("\"%1\" changed while it was being opened.").arg(result.m_path)
+                             : QStringLiteral("\"%1\" cannot be opened: %2").arg(result.m_path, ErrnoText(errno));
         return result;
     }
     result.m_state = TState::Opened;
