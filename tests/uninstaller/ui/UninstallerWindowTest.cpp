@@ -251,23 +251,33 @@ void UninstallerWindowTest::waitsForARunningLarkspan()
 void UninstallerWindowTest::showsTheFailurePageForARefusedFolder()
 {
     SelectLanguage(std::nullopt);
-    TFakeInstallation install;
-    install.Create(QStringLiteral("/usr"));
-    TUninstallSession session;
-    session.InitialPage = 3;
-    TTestHost host;
-    auto window = OpenWindow(session, host);
-    QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(window->CurrentPage(), 5, 20000);
-    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("FXTextBox1"))->text(),
-             QStringLiteral("The uninstallation process has failed\r\n"));
-    QVERIFY(session.UninstallFailed);
-    QVERIFY(!session.StepErrors.isEmpty());
+    QTemporaryDir sandbox(LarkspanTest::IsolatedRoot() + QStringLiteral("/refused-XXXXXX"));
+    const QString foreign = sandbox.filePath(QStringLiteral("foreign"));
+    UninstallerTest::WriteFile(foreign + QStringLiteral("/notes.txt"), "someone else's");
+    const auto foreignBefore = UninstallerTest::Snapshot(foreign);
+    for (const QString& path : {QStringLiteral("/usr"), foreign}) {
+        TFakeInstallation install;
+        install.Create(path);
+        TUninstallSession session;
+        session.InitialPage = 3;
+        TTestHost host;
+        auto window = OpenWindow(session, host);
+        QVERIFY(window);
+        QTRY_COMPARE_WITH_TIMEOUT(window->CurrentPage(), 5, 20000);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("FXTextBox1"))->text(),
+                 QStringLiteral("The uninstallation process has failed\r\n"));
+        QVERIFY(session.UninstallFailed);
+        // The refused folder is named on the page.
+        QTRY_VERIFY(window->findChild<QLabel*>(QStringLiteral("Error_Details"))->text().contains(
+            QStringLiteral("\"%1\"").arg(path)));
+        // The registration and the data stay with the installation.
+        QVERIFY(TFakeInstallation::KeyExists());
+        QVERIFY(QFile::exists(install.DataPath() + QStringLiteral("/config.ini")));
+        window->close();
+        QCOMPARE(session.ExitCode, int(ExitFailed));
+    }
     QVERIFY(QFileInfo(QStringLiteral("/usr/bin")).isDir());
-    // The registration is removed even after the failed file step.
-    QTRY_VERIFY(!TFakeInstallation::KeyExists());
-    window->close();
-    QCOMPARE(session.ExitCode, int(ExitFailed));
+    QCOMPARE(UninstallerTest::Snapshot(foreign), foreignBefore);
 }
 
 void UninstallerWindowTest::aShortcutThatCannotBeDeletedStillLetsTheLaterStepsRun()
