@@ -63,6 +63,9 @@ private:
     static QString ProbeName();
     void SelectLanguage(const std::optional<QString>& languageSwitch);
     std::unique_ptr<TUninstaller> OpenWindow(TUninstallSession& session, TTestHost& host);
+    // Opens the window on the uninstall page (as -start does) and waits for
+    // the failure page; null when it does not come.
+    std::unique_ptr<TUninstaller> RunToFailurePage(TUninstallSession& session, TTestHost& host);
     void ClickNext(TUninstaller& window);
     void WaitForSuccessPage(TUninstaller& window);
 };
@@ -96,6 +99,16 @@ std::unique_ptr<TUninstaller> UninstallerWindowTest::OpenWindow(TUninstallSessio
     host.window = window.get();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
+        return nullptr;
+    }
+    return window;
+}
+
+std::unique_ptr<TUninstaller> UninstallerWindowTest::RunToFailurePage(TUninstallSession& session, TTestHost& host)
+{
+    session.InitialPage = 3;
+    auto window = OpenWindow(session, host);
+    if (!window || !QTest::qWaitFor([&] { return window->CurrentPage() == 5; }, 20000) || !session.UninstallFailed) {
         return nullptr;
     }
     return window;
@@ -259,14 +272,11 @@ void UninstallerWindowTest::showsTheFailurePageForARefusedFolder()
         TFakeInstallation install;
         install.Create(path);
         TUninstallSession session;
-        session.InitialPage = 3;
         TTestHost host;
-        auto window = OpenWindow(session, host);
+        auto window = RunToFailurePage(session, host);
         QVERIFY(window);
-        QTRY_COMPARE_WITH_TIMEOUT(window->CurrentPage(), 5, 20000);
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("FXTextBox1"))->text(),
                  QStringLiteral("The uninstallation process has failed\r\n"));
-        QVERIFY(session.UninstallFailed);
         // The refused folder is named on the page.
         QTRY_VERIFY(window->findChild<QLabel*>(QStringLiteral("Error_Details"))->text().contains(
             QStringLiteral("\"%1\"").arg(path)));
@@ -289,12 +299,9 @@ void UninstallerWindowTest::aShortcutThatCannotBeDeletedStillLetsTheLaterStepsRu
     QFile::remove(install.DesktopShortcut());
     QVERIFY(QDir().mkpath(install.DesktopShortcut() + QStringLiteral("/inside")));
     TUninstallSession session;
-    session.InitialPage = 3;
     TTestHost host;
-    auto window = OpenWindow(session, host);
+    auto window = RunToFailurePage(session, host);
     QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(window->CurrentPage(), 5, 20000);
-    QVERIFY(session.UninstallFailed);
     // The failure ends the progress, but the files and the registration go
     // together: never the files without the key.
     QTRY_VERIFY(!TFakeInstallation::KeyExists());
