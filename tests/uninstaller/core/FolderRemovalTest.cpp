@@ -225,11 +225,19 @@ TEST_F(FolderRemovalSandbox, SwappingAFolderForALinkDuringTheRemovalNeverReaches
         int rounds;
     };
     const QList<TCase> cases = {{QStringLiteral("Larkspan/sub"), 10}, {QStringLiteral("Larkspan"), 10}};
+    constexpr int kFiles = 80;
+    // The victim mirrors the installation's names, so a removal that goes by
+    // paths deletes its files whenever a path resolves through the link.
+    for (int i = 0; i < kFiles; ++i) {
+        WriteFile(m_victim + QStringLiteral("/f%1/file").arg(i));
+        WriteFile(m_victim + QStringLiteral("/sub/f%1/file").arg(i));
+    }
+    m_victimBefore = Snapshot(m_victim);
     for (const TCase& item : cases) {
         SCOPED_TRACE(item.swapped.toStdString());
         for (int round = 0; round < item.rounds; ++round) {
             WriteFile(m_install + QStringLiteral("/Larkspan"));
-            for (int i = 0; i < 80; ++i) {
+            for (int i = 0; i < kFiles; ++i) {
                 WriteFile(m_install + QStringLiteral("/sub/f%1/file").arg(i));
             }
             const QString link = m_root.filePath(QStringLiteral("swap-link"));
