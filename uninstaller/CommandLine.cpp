@@ -1,7 +1,8 @@
 #include "uninstaller/CommandLine.h"
 
+#include "platform/Processes.h"
+
 #include <QCoreApplication>
-#include <QFile>
 
 #include <utility>
 
@@ -18,17 +19,7 @@ TCommandLine TCommandLine::FromProcess()
     if (QCoreApplication::instance()) {
         arguments = QCoreApplication::arguments();
     } else {
-        QByteArray cmdline;
-        QFile file(QStringLiteral("/proc/self/cmdline"));
-        if (file.open(QIODevice::ReadOnly)) {
-            cmdline = file.readAll();
-        }
-        if (cmdline.endsWith('\0')) {
-            cmdline.chop(1);
-        }
-        for (const QByteArray& part : cmdline.split('\0')) {
-            arguments.append(QFile::decodeName(part));
-        }
+        arguments = Platform::OwnArguments();
     }
     if (!arguments.isEmpty()) {
         arguments.removeFirst();

@@ -1,103 +1,49 @@
 #include "uninstaller/FolderRemoval.h"
 
+#include "platform/FolderTree.h"
 #include "platform/KnownFolders.h"
+#include "platform/RegistryStore.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
-
-#include <array>
 
 namespace Uninstaller {
 namespace {
 
-// System folders that are refused together with everything directly in them
-// (/usr and /usr/local alike).
-constexpr std::array<QLatin1StringView, 18> kSystemTrees = {
-    QLatin1StringView("/bin"),  QLatin1StringView("/boot"),  QLatin1StringView("/dev"),
-    QLatin1StringView("/etc"),  QLatin1StringView("/home"),  QLatin1StringView("/lib"),
-    QLatin1StringView("/lib32"), QLatin1StringView("/lib64"), QLatin1StringView("/libx32"),
-    QLatin1StringView("/proc"), QLatin1StringView("/root"),  QLatin1StringView("/run"),
-    QLatin1StringView("/sbin"), QLatin1StringView("/srv"),   QLatin1StringView("/sys"),
-    QLatin1StringView("/usr"),  QLatin1StringView("/var"),   QLatin1StringView("/snap"),
-};
+using Platform::TOpenedFolder;
+using TCovers = Platform::TSystemFolder::TCovers;
 
-// Folders refused themselves; programs are installed directly in them.
-constexpr std::array<QLatin1StringView, 4> kSystemRoots = {
-    QLatin1StringView("/opt"), QLatin1StringView("/tmp"), QLatin1StringView("/mnt"), QLatin1StringView("/media"),
-};
-
-bool IsSameOrAncestor(const QString& path, const QString& of)
+QString ParentOf(const QString& path)
 {
-    if (of.isEmpty()) {
-        return false;
-    }
-    return of == path || of.startsWith(path + QLatin1Char('/'));
+    return path == QLatin1String("/") ? QString() : QFileInfo(path).path();
 }
 
-QString SystemReason(const QString& clean)
+bool IsBelow(const QString& path, const QString& folder)
 {
-    if (clean == QLatin1String("/")) {
-        return QStringLiteral("the root folder");
-    }
-    const QString parent = QFileInfo(clean).path();
-    for (const QLatin1StringView tree : kSystemTrees) {
-        if (clean == tree || parent == tree) {
-            return QStringLiteral("a system folder");
-        }
-    }
-    for (const QLatin1StringView root : kSystemRoots) {
-        if (clean == root) {
-            return QStringLiteral("a system folder");
-        }
-    }
-    // The user's home and its standard folders (and anything above them).
-    const QString userFolders[] = {
-        QDir::cleanPath(QDir::homePath()),
-        Platform::KnownFolderPath(Platform::TKnownFolder::Home),
-        Platform::KnownFolderPath(Platform::TKnownFolder::RoamingAppData),
-        Platform::KnownFolderPath(Platform::TKnownFolder::LocalAppData),
-        Platform::KnownFolderPath(Platform::TKnownFolder::LocalLow),
-        Platform::KnownFolderPath(Platform::TKnownFolder::Temp),
-        Platform::KnownFolderPath(Platform::TKnownFolder::Programs),
-        Platform::KnownFolderPath(Platform::TKnownFolder::Desktop),
-    };
-    for (const QString& folder : userFolders) {
-        if (IsSameOrAncestor(clean, folder)) {
-            return QStringLiteral("the home folder or one of its standard folders");
-        }
-    }
-    return {};
+    return path != folder && (folder == QLatin1String("/") || path.startsWith(folder + QLatin1Char('/')));
 }
 
-void MakeWritable(const QString& path)
+// Where a path that does not (fully) exist would be: its longest existing
+// part resolved, the rest appended.
+QString ResolvedAsFarAsItExists(const QString& path)
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                    | QFileDevice::ReadOwner);
-}
-
-// Removes what is inside `folder`, never entering symbolic links. Entries that
-// cannot be removed stay.
-void RemoveContents(const QString& folder)
-{
-    MakeWritable(folder);
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QFileInfo entry = entries.nextFileInfo();
-        const QString path = entry.filePath();
-        if (entry.isDir() && !entry.isSymLink()) {
-            RemoveContents(path);
-            QDir().rmdir(path);
-        } else {
-            QFile::remove(path);
-        }
+    QString existing = QDir::cleanPath(path);
+    QStringList rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        rest.prepend(QFileInfo(existing).fileName());
+        existing = ParentOf(existing);
     }
+    QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty()) {
+        real = existing;
+    }
+    for (const QString& name : rest) {
+        real = real == QLatin1String("/") ? real + name : real + QLatin1Char('/') + name;
+    }
+    return real;
 }
 
-} // namespace
-
-QString TFolderRemoval::RefusalReason(const QString& path)
+QString LexicalRefusal(const QString& path)
 {
     if (path.trimmed().isEmpty()) {
         return QStringLiteral("The folder path is empty.");
@@ -105,45 +51,138 @@ QString TFolderRemoval::RefusalReason(const QString& path)
     if (!QDir::isAbsolutePath(path)) {
         return QStringLiteral("The folder path \"%1\" is not absolute.").arg(path);
     }
-    QString reason = SystemReason(QDir::cleanPath(path));
-    const QFileInfo info(path);
-    // Through a link somewhere above it, the path may really name a system
-    // folder; a link at the path itself is only removed as a link.
-    if (reason.isEmpty() && info.exists()) {
-        const QString real = info.isSymLink() ? QFileInfo(info.absolutePath()).canonicalFilePath()
-                                                    + QLatin1Char('/') + info.fileName()
-                                              : info.canonicalFilePath();
-        reason = SystemReason(QDir::cleanPath(real));
-    }
-    if (!reason.isEmpty()) {
-        return QStringLiteral("Refusing to delete \"%1\": it is %2.").arg(path, reason);
+    if (path.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+        return QStringLiteral("Refusing to delete \"%1\": the path goes up with \"..\".").arg(path);
     }
     return {};
 }
 
-TFolderRemoval::TResult TFolderRemoval::DeleteFolderTree(const QString& path, QString* error)
+} // namespace
+
+TFolderRemoval::TFolderRemoval(const QStringList& extraProtected)
 {
-    const QString reason = RefusalReason(path);
-    if (!reason.isEmpty()) {
-        if (error) {
-            *error = reason;
+    for (const Platform::TSystemFolder& folder : Platform::SystemFolders()) {
+        Protect(folder.Path, folder.Covers);
+    }
+    QStringList own = Platform::UserFolders();
+    own.append(Platform::KnownFolderPath(Platform::TKnownFolder::Temp));
+    own.append(Platform::RegistryHiveFolder(Platform::TRegistryHive::CurrentUser));
+    own.append(Platform::RegistryHiveFolder(Platform::TRegistryHive::LocalMachine));
+    own += extraProtected;
+    for (const QString& folder : own) {
+        Protect(folder, TCovers::Itself);
+    }
+}
+
+void TFolderRemoval::Protect(const QString& path, TCovers covers)
+{
+    if (!QDir::isAbsolutePath(path)) {
+        return;
+    }
+    // Both forms: a link may be named by where it is or by where it leads.
+    const QString clean = QDir::cleanPath(path);
+    m_protected.append({clean, covers});
+    const QString real = ResolvedAsFarAsItExists(clean);
+    if (real != clean) {
+        m_protected.append({real, covers});
+    }
+}
+
+QString TFolderRemoval::ProtectionReason(const QString& realPath) const
+{
+    for (const TProtected& folder : m_protected) {
+        QString why;
+        if (realPath == folder.Path) {
+            why = QStringLiteral("it is the protected folder \"%1\"");
+        } else if (IsBelow(folder.Path, realPath)) {
+            why = QStringLiteral("it holds the protected folder \"%1\"");
+        } else if ((folder.Covers == TCovers::Children && ParentOf(realPath) == folder.Path)
+                   || (folder.Covers == TCovers::Tree && IsBelow(realPath, folder.Path))) {
+            why = QStringLiteral("it belongs to the system folder \"%1\"");
         }
-        return TResult::Refused;
-    }
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        QFile::remove(path);
-        return TResult::Removed;
-    }
-    if (!info.isDir()) {
-        if (error) {
-            *error = QStringLiteral("The folder \"%1\" does not exist.").arg(path);
+        if (!why.isEmpty()) {
+            return why.arg(folder.Path);
         }
-        return TResult::NotAFolder;
     }
-    RemoveContents(path);
-    QDir().rmdir(path);
-    return TResult::Removed;
+    return {};
+}
+
+QString TFolderRemoval::FolderRefusal(const TOpenedFolder& folder, const QStringList& markerFiles) const
+{
+    QStringList places;
+    switch (folder.State()) {
+    case TOpenedFolder::TState::Opened:
+        places.append(folder.RealPath());
+        break;
+    case TOpenedFolder::TState::Link:
+        places.append(folder.RealPath());
+        places.append(folder.LinkTargetRealPath());
+        places.removeAll(QString());
+        break;
+    case TOpenedFolder::TState::NotAFolder:
+        return QStringLiteral("Refusing to delete \"%1\": it is not a folder.").arg(folder.Path());
+    case TOpenedFolder::TState::Missing:
+    case TOpenedFolder::TState::Failed:
+        places.append(ResolvedAsFarAsItExists(folder.Path()));
+        break;
+    }
+    if (places.isEmpty() || places.first().isEmpty()) {
+        return QStringLiteral("Refusing to delete \"%1\": where it really is cannot be told.").arg(folder.Path());
+    }
+    for (const QString& place : places) {
+        const QString why = ProtectionReason(place);
+        if (!why.isEmpty()) {
+            return QStringLiteral("Refusing to delete \"%1\": %2.").arg(folder.Path(), why);
+        }
+    }
+    if (markerFiles.isEmpty() || folder.State() == TOpenedFolder::TState::Missing) {
+        return {};
+    }
+    for (const QString& marker : markerFiles) {
+        if (folder.HoldsFile(marker)) {
+            return {};
+        }
+    }
+    return QStringLiteral("Refusing to delete \"%1\": it does not look like an installation (none of \"%2\" is in it).")
+        .arg(folder.Path(), markerFiles.join(QStringLiteral("\", \"")));
+}
+
+QString TFolderRemoval::RefusalReason(const QString& path) const
+{
+    const QString lexical = LexicalRefusal(path);
+    if (!lexical.isEmpty()) {
+        return lexical;
+    }
+    return FolderRefusal(TOpenedFolder::Open(path), {});
+}
+
+TFolderRemoval::TOutcome TFolderRemoval::Remove(const QString& path, const QStringList& markerFiles) const
+{
+    const QString lexical = LexicalRefusal(path);
+    if (!lexical.isEmpty()) {
+        return {TResult::Refused, lexical};
+    }
+    TOpenedFolder folder = TOpenedFolder::Open(path);
+    if (folder.State() == TOpenedFolder::TState::Missing) {
+        return {TResult::Missing, {}};
+    }
+    if (folder.State() == TOpenedFolder::TState::Failed) {
+        return {TResult::Failed, folder.Error()};
+    }
+    const QString refusal = FolderRefusal(folder, markerFiles);
+    if (!refusal.isEmpty()) {
+        return {TResult::Refused, refusal};
+    }
+    if (folder.State() == TOpenedFolder::TState::Link) {
+        QString error;
+        return folder.RemoveLink(&error) ? TOutcome{TResult::Removed, {}} : TOutcome{TResult::Failed, error};
+    }
+    const TOpenedFolder::TRemoval removal = folder.RemoveTree();
+    if (removal.Gone) {
+        return {TResult::Removed, {}};
+    }
+    return {TResult::Failed, QStringLiteral("The folder \"%1\" could not be removed completely:\n%2")
+                                 .arg(folder.Path(), removal.Problems.join(QLatin1Char('\n')))};
 }
 
 } // namespace Uninstaller

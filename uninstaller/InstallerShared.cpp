@@ -24,6 +24,10 @@ TPreviousInstall GetPreviousInstall(const QString& AppName, TInstallSupport Supp
 {
     TPreviousInstall result;
     Tamb::TWinRegistry registry;
+    // A store that cannot be read says nothing about the installation: it
+    // must neither read as "not installed" nor send the lookup on to the
+    // other hive, whose installation is not the one the user has.
+    registry.SetSilenceErrors(false);
     QString key;
     if (!result.Exists && Support != TInstallSupport::AllUser) {
         key = QStringLiteral("HKEY_CURRENT_USER\\") + UninstallKeyPath() + kSep + AppName;
@@ -35,6 +39,7 @@ TPreviousInstall GetPreviousInstall(const QString& AppName, TInstallSupport Supp
         result.Exists = registry.KeyExists(key);
         result.Kind = TInstallSupport::AllUser;
     }
+    registry.SetSilenceErrors(true);
     const QString location = QStringLiteral("InstallLocation");
     if (registry.GetValueExists(key, location)) {
         result.InstallPath = registry.GetStringValue(key, location);

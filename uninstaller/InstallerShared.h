@@ -35,7 +35,9 @@ TUninstallRegistryRecord GetUninstallRegistryRecord(const QString& AppName, bool
 // Looks for the product's key: with Both, the current user's hive first.
 // Kind is ThisUser when found under HKEY_CURRENT_USER, AllUser otherwise (also
 // when not found). A "DisplayVersion" that is not a version gives the empty
-// version; a damaged or unreadable key looks absent.
+// version; a value of another type looks absent. Throws
+// Platform::TRegistryError (naming the store file) when a hive store that
+// has to be looked at cannot be read.
 TPreviousInstall GetPreviousInstall(const QString& AppName, TInstallSupport Support);
 
 // Deletes the key RegistryRecord (with everything in it) from the hive named

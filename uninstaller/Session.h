@@ -22,6 +22,9 @@ struct TUninstallSession {
     bool Finishing = false;        // FinishAndExit has begun
     bool UninstallFailed = false;
     bool UninstallSucceeded = false;
+    // Step 2 left the installation (or the data) on disk: the registration
+    // stays so that the uninstall can be run again.
+    bool KeepRegistration = false;
 
     // The process found by the last IsProgramRunning.
     TProcess RunningProcess;

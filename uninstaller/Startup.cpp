@@ -10,6 +10,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/Launcher.h"
 #include "platform/Processes.h"
+#include "platform/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,7 +110,12 @@ void FailAndExit(IUninstallerHost& host, const QString& text, int code)
 
 void LoadAppInfo(TUninstallSession& session, IUninstallerHost& host)
 {
-    const TPreviousInstall install = GetPreviousInstall(kAppName, TInstallSupport::Both);
+    TPreviousInstall install;
+    try {
+        install = GetPreviousInstall(kAppName, TInstallSupport::Both);
+    } catch (const Platform::TRegistryError& error) {
+        FailAndExit(host, error.Message(), ExitFailed);
+    }
     if (!install.Exists) {
         FailAndExit(host, Tamb::Lang(QStringLiteral("noversioninstalled_text"), QStringLiteral("DIALOGS")),
                     ExitNotInstalled);

@@ -62,32 +62,46 @@ void RemoveShortcuts(TUninstallSession& session)
     }
 }
 
-void DeleteFolder(TUninstallSession& session, const QString& path)
+// The files that make a folder a Larkspan installation: the program or this
+// uninstaller.
+QStringList InstallationMarkers(const TAppInfo& info)
 {
-    QString error;
-    if (TFolderRemoval::DeleteFolderTree(path, &error) == TFolderRemoval::TResult::Refused) {
-        Fail(session, error);
+    return {QFileInfo(info.ExeLocation).fileName(), QStringLiteral("TamberloUninstaller")};
+}
+
+// Returns whether nothing stayed behind.
+bool DeleteFolder(TUninstallSession& session, const TFolderRemoval& removal, const QString& path,
+                  const QStringList& markers)
+{
+    const TFolderRemoval::TOutcome outcome = removal.Remove(path, markers);
+    if (outcome.Result == TFolderRemoval::TResult::Refused || outcome.Result == TFolderRemoval::TResult::Failed) {
+        Fail(session, outcome.Message);
+        session.KeepRegistration = true;
+        return false;
     }
+    return true;
 }
 
 void DeleteFiles(TUninstallSession& session)
 {
     const TAppInfo& info = session.AppInfo;
-    // The path comes from the registration; a damaged one must not make the
-    // uninstaller delete something that is not the installation.
-    const QString refusal = TFolderRemoval::RefusalReason(info.InstallPath);
-    if (!refusal.isEmpty()) {
-        Fail(session, refusal);
-    } else if (QFileInfo(info.InstallPath).isDir() || QFileInfo(info.InstallPath).isSymLink()) {
-        DeleteFolder(session, info.InstallPath);
+    // The paths come from the registration and the environment: a damaged
+    // or planted value must not make the uninstaller delete what is not the
+    // installation. The data folder's parent holds other products' settings.
+    const TFolderRemoval removal({QFileInfo(info.AppDataPath).absolutePath()});
+    if (!DeleteFolder(session, removal, info.InstallPath, InstallationMarkers(info))) {
+        return; // the data belongs to the installation that stays
     }
-    if (info.RemoveProgramData && QFileInfo(info.AppDataPath).isDir()) {
-        DeleteFolder(session, info.AppDataPath);
+    if (info.RemoveProgramData) {
+        DeleteFolder(session, removal, info.AppDataPath, {});
     }
 }
 
 void RemoveRecords(TUninstallSession& session)
 {
+    if (session.KeepRegistration) {
+        return;
+    }
     try {
         RemoveUninstallRecord(session.AppInfo.RegistryHIVE, session.AppInfo.RegistryRecord);
     } catch (const std::exception& error) {

@@ -21,6 +21,48 @@ QString Home()
     return EnvFolder("HOME", QDir::homePath());
 }
 
+// The XDG user folder `key` ("DOCUMENTS"...): $XDG_<key>_DIR, else its line in
+// user-dirs.dirs ("$HOME/..." or absolute), else ~/<fallback>.
+QString UserDirectory(const QByteArray& key, const QString& fallback)
+{
+    const QByteArray variable = "XDG_" + key + "_DIR";
+    QString configured = QFile::decodeName(qgetenv(variable.constData()));
+    QFile dirs(KnownFolderPath(TKnownFolder::RoamingAppData) + QStringLiteral("/user-dirs.dirs"));
+    if (configured.isEmpty() && dirs.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& raw : dirs.readAll().split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (!line.startsWith(variable + '=')) {
+                continue;
+            }
+            QByteArray value = line.mid(variable.size() + 1);
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
+                value = value.mid(1, value.size() - 2);
+            }
+            if (value.startsWith("$HOME")) {
+                configured = Home() + QFile::decodeName(value.mid(5));
+            } else if (value.startsWith('/')) {
+                configured = QFile::decodeName(value);
+            }
+        }
+    }
+    return QDir::cleanPath(QDir::isAbsolutePath(configured) ? configured : Home() + QLatin1Char('/') + fallback);
+}
+
+QStringList PathList(const char* name, const QString& fallback)
+{
+    QStringList folders;
+    QString value = QFile::decodeName(qgetenv(name));
+    if (value.isEmpty()) {
+        value = fallback;
+    }
+    for (const QString& folder : value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder)) {
+            folders.append(QDir::cleanPath(folder));
+        }
+    }
+    return folders;
+}
+
 } // namespace
 
 QString KnownFolderPath(TKnownFolder folder)
@@ -45,6 +87,37 @@ QString KnownFolderPath(TKnownFolder folder)
         return QStringLiteral("/usr/share/applications");
     }
     return {};
+}
+
+QStringList UserFolders()
+{
+    const QString home = Home();
+    QStringList folders{
+        home,
+        KnownFolderPath(TKnownFolder::RoamingAppData),
+        KnownFolderPath(TKnownFolder::LocalAppData),
+        KnownFolderPath(TKnownFolder::LocalLow),
+        EnvFolder("XDG_CACHE_HOME", home + QStringLiteral("/.cache")),
+        home + QStringLiteral("/.local"),
+        home + QStringLiteral("/.local/bin"),
+        KnownFolderPath(TKnownFolder::Programs),
+        KnownFolderPath(TKnownFolder::Desktop),
+        UserDirectory("DESKTOP", QStringLiteral("Desktop")),
+        UserDirectory("DOCUMENTS", QStringLiteral("Documents")),
+        UserDirectory("DOWNLOAD", QStringLiteral("Downloads")),
+        UserDirectory("MUSIC", QStringLiteral("Music")),
+        UserDirectory("PICTURES", QStringLiteral("Pictures")),
+        UserDirectory("PUBLICSHARE", QStringLiteral("Public")),
+        UserDirectory("TEMPLATES", QStringLiteral("Templates")),
+        UserDirectory("VIDEOS", QStringLiteral("Videos")),
+    };
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (QDir::isAbsolutePath(runtime)) {
+        folders.append(QDir::cleanPath(runtime));
+    }
+    folders += PathList("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    folders += PathList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    return folders;
 }
 
 QString GetAppDataFolder(const QString& maker, const QString& product, int kind, bool create)

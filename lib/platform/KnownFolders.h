@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Platform {
 
@@ -31,6 +32,15 @@ enum class TKnownFolder {
 };
 
 QString KnownFolderPath(TKnownFolder folder);
+
+// Every folder of the user's that holds more than one program's files: the
+// home folder, the XDG base folders (config, data, state, cache, runtime,
+// and the shared data and config folders), ~/.local and ~/.local/bin, the
+// applications folder and the XDG user folders (desktop, documents,
+// downloads, music, pictures, public, templates, videos, from the
+// environment, else from user-dirs.dirs, else their defaults). Cleaned, not
+// resolved; folders that do not exist are listed too.
+QStringList UserFolders();
 
 // `GetAppDataFolder`: base folder by kind (0 local, 1 roaming, 2 LocalLow),
 // then the maker folder (when not empty), then the product folder, each

@@ -135,10 +135,19 @@ void TUninstaller::BuildWindow()
                     QStringLiteral("FXTextBox12"), QStringLiteral("[[mainui@success_title]]"),
                     QStringLiteral("FXTextBox13"), QStringLiteral("[[mainui@success_text]]"))
         ->setProperty(kTag, 4);
-    BuildPageResult(QStringLiteral("Page_Error"), 0xEA39, QStringLiteral("FXIconView1"), QStringLiteral("FXTextBox1"),
-                    QStringLiteral("[[mainui@error_title]]"), QStringLiteral("FXTextBox14"),
-                    QStringLiteral("[[mainui@error_text]]"))
-        ->setProperty(kTag, 5);
+    QWidget* errorPage =
+        BuildPageResult(QStringLiteral("Page_Error"), 0xEA39, QStringLiteral("FXIconView1"), QStringLiteral("FXTextBox1"),
+                        QStringLiteral("[[mainui@error_title]]"), QStringLiteral("FXTextBox14"),
+                        QStringLiteral("[[mainui@error_text]]"));
+    errorPage->setProperty(kTag, 5);
+    // What went wrong, for instance which folder was refused: the general
+    // advice above cannot tell the user which value to fix.
+    m_errorDetails = new QLabel(errorPage);
+    m_errorDetails->setObjectName(QStringLiteral("Error_Details"));
+    m_errorDetails->setWordWrap(true);
+    m_errorDetails->setTextFormat(Qt::PlainText);
+    m_errorDetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorPage->layout()->addWidget(m_errorDetails);
 
     auto* buttons = new QWidget(mainContainer);
     buttons->setObjectName(QStringLiteral("Buttons_Container"));
@@ -463,6 +472,7 @@ void TUninstaller::UninstallTickTimer()
         }
     }
     DoUninstallStep(m_session, m_session.UninstallStep);
+    m_errorDetails->setText(m_session.StepErrors.join(QLatin1Char('\n')));
 }
 
 void TUninstaller::CompleteUninstall()

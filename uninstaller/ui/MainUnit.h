@@ -70,6 +70,7 @@ private:
     QCheckBox* m_optionRemoveProgramData = nullptr;
     QListWidget* m_processNames = nullptr;
     QLabel* m_statusText = nullptr; // FXTextBox2
+    QLabel* m_errorDetails = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_languageButton = nullptr; // FXButton2

@@ -166,4 +166,44 @@ TEST_F(InstallerShared, RemoveUninstallRecordReportsAnUnreadableStore)
                  Platform::TRegistryError);
 }
 
+TEST_F(InstallerShared, AStoreThatCannotBeReadIsReportedNotTakenAsNoInstallation)
+{
+    const QString userStore = m_dir.path() + QStringLiteral("/HKEY_CURRENT_USER.json");
+    const QString machineStore = m_dir.path() + QStringLiteral("/HKEY_LOCAL_MACHINE.json");
+    struct TCase {
+        const char* name;
+        QString damaged;       // store file made unreadable
+        bool otherInstalled;   // the other hive has an installation
+    };
+    const QList<TCase> cases = {
+        {"truncated user store, machine installation", userStore, true},
+        {"truncated user store alone", userStore, false},
+        {"user store is a folder, machine installation", userStore, true},
+        {"truncated machine store, nothing for the user", machineStore, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(userStore);
+        QFile::remove(machineStore);
+        QDir(userStore).removeRecursively();
+        if (c.otherInstalled) {
+            Register(kMachine, QStringLiteral("/opt/larkspan"), QStringLiteral("1"));
+        }
+        if (QString::fromUtf8(c.name).contains(QStringLiteral("folder"))) {
+            ASSERT_TRUE(QDir().mkpath(c.damaged));
+        } else {
+            QFile file(c.damaged);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("{ \"format\": \"tamberlo-registry\", \"version\": 1, \"root\": { \"name\"");
+        }
+        try {
+            const auto found = GetPreviousInstall(QStringLiteral("Larkspan"), Both);
+            ADD_FAILURE() << "no error; Exists " << found.Exists << " at " << found.InstallPath.toStdString();
+        } catch (const Platform::TRegistryError& error) {
+            EXPECT_TRUE(error.Message().contains(c.damaged)) << error.Message().toStdString();
+        }
+    }
+    QDir(userStore).removeRecursively();
+}
+
 } // namespace

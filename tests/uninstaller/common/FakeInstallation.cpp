@@ -8,9 +8,12 @@
 #include "platform/KnownFolders.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace UninstallerTest {
 
@@ -21,6 +24,41 @@ void WriteFile(const QString& path, const QByteArray& content)
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(content);
     }
+}
+
+namespace {
+
+QByteArray Describe(const QString& path)
+{
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0) {
+        return "missing";
+    }
+    const QByteArray mode = QByteArray::number(entry.st_mode & 07777, 8);
+    if (S_ISLNK(entry.st_mode)) {
+        return "link " + QFile::encodeName(QFile::symLinkTarget(path));
+    }
+    if (S_ISDIR(entry.st_mode)) {
+        return "folder " + mode;
+    }
+    QFile file(path);
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    return "file " + mode + " " + content;
+}
+
+} // namespace
+
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> entries;
+    entries.insert(QStringLiteral("."), Describe(folder));
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        entries.insert(QDir(folder).relativeFilePath(path), Describe(path));
+    }
+    return entries;
 }
 
 TFakeInstallation::TFakeInstallation()

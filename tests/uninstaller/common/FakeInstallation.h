@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,11 @@ private:
 
 // Writes a file (and its folders) with some content.
 void WriteFile(const QString& path, const QByteArray& content = "data");
+
+// Everything in `folder` (the folder itself included), one entry per path:
+// its type, permissions and content or link target, read without following
+// links. Two equal snapshots mean the tree is byte for byte the same.
+QMap<QString, QByteArray> Snapshot(const QString& folder);
 
 struct TRunResult {
     int ExitCode = -1;

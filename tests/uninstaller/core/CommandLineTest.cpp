@@ -1,5 +1,9 @@
 #include "uninstaller/CommandLine.h"
 
+#include "platform/Processes.h"
+
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using Uninstaller::TCommandLine;
@@ -57,6 +61,20 @@ TEST(CommandLine, AllParametersQuoteThoseWithSpaces)
     EXPECT_EQ(line.GetAllParameters(), QStringLiteral("-x \"with space\" -start"));
     EXPECT_EQ(line.GetParameterList(),
               (QStringList{QStringLiteral("-x"), QStringLiteral("with space"), QStringLiteral("-start")}));
+}
+
+TEST(CommandLine, TheProcessArgumentsAreTheOnesTheKernelHolds)
+{
+    // The fallback for a run without an application object reads them there.
+    const QStringList own = Platform::OwnArguments();
+    ASSERT_FALSE(own.isEmpty());
+    // The test framework takes its own switches out of argv; the kernel's
+    // copy still has them.
+    const QStringList seen = QCoreApplication::arguments();
+    EXPECT_EQ(own.first(), seen.first());
+    for (const QString& argument : seen) {
+        EXPECT_TRUE(own.contains(argument)) << argument.toStdString();
+    }
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include "FakeInstallation.h"
 #include "TestEnvironment.h"
 
+#include "platform/KnownFolders.h"
+#include "platform/RegistryStore.h"
+#include "platform/SystemFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,80 +14,312 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using Uninstaller::TFolderRemoval;
+using UninstallerTest::Snapshot;
+using UninstallerTest::WriteFile;
+using TResult = TFolderRemoval::TResult;
 
 namespace {
 
-TEST(FolderRemoval, RefusesPathsWhoseRemovalWouldHarmTheSystemOrTheHome)
+const QStringList kMarkers{QStringLiteral("Larkspan"), QStringLiteral("TamberloUninstaller")};
+
+bool Exists(const QString& path)
 {
-    const QString home = QDir::homePath();
-    const QStringList refused = {
-        QString(),           QStringLiteral("   "),     QStringLiteral("Larkspan"), QStringLiteral("./x"),
-        QStringLiteral("/"), QStringLiteral("//"),      QStringLiteral("/usr"),     QStringLiteral("/usr/"),
-        QStringLiteral("/usr/local"), QStringLiteral("/usr/bin"), QStringLiteral("/etc"), QStringLiteral("/etc/ssh"),
-        QStringLiteral("/bin"), QStringLiteral("/var"),  QStringLiteral("/var/lib"), QStringLiteral("/home"),
-        QStringLiteral("/home/someone"), QStringLiteral("/opt"), QStringLiteral("/tmp"), QStringLiteral("/usr/local/.."),
-        home,                home + QStringLiteral("/"), home + QStringLiteral("/.config"),
-        home + QStringLiteral("/Desktop"), QFileInfo(home).absolutePath(),
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// An installation and, beside it, a victim folder that must come out intact.
+class FolderRemovalSandbox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_install = m_root.filePath(QStringLiteral("Larkspan"));
+        m_victim = m_root.filePath(QStringLiteral("victim"));
+        WriteFile(m_install + QStringLiteral("/Larkspan"), "#!/bin/sh\n");
+        WriteFile(m_install + QStringLiteral("/data/credits/readme.txt"));
+        WriteFile(m_victim + QStringLiteral("/precious.txt"), "precious");
+        WriteFile(m_victim + QStringLiteral("/locked/inside.txt"), "locked");
+        // Looks like an installation too: only the links lead there.
+        WriteFile(m_victim + QStringLiteral("/Larkspan"), "not the installation");
+        ASSERT_EQ(::chmod(QFile::encodeName(m_victim + QStringLiteral("/locked")).constData(), 0500), 0);
+        m_victimBefore = Snapshot(m_victim);
+    }
+
+    void TearDown() override
+    {
+        ::chmod(QFile::encodeName(m_victim + QStringLiteral("/locked")).constData(), 0700);
+    }
+
+    void ExpectVictimIntact() const { EXPECT_EQ(Snapshot(m_victim), m_victimBefore); }
+
+    QTemporaryDir m_root{LarkspanTest::IsolatedRoot() + QStringLiteral("/rm-XXXXXX")};
+    QString m_install;
+    QString m_victim;
+    QMap<QString, QByteArray> m_victimBefore;
+};
+
+TEST(FolderRemoval, RefusesSystemUserAndStoreFoldersAndWhatIsAboveThem)
+{
+    const QString home = Platform::KnownFolderPath(Platform::TKnownFolder::Home);
+    const QString data = Platform::KnownFolderPath(Platform::TKnownFolder::RoamingAppData)
+                         + QStringLiteral("/Tamberlo Software/Larkspan");
+    const TFolderRemoval removal({QFileInfo(data).absolutePath()});
+    QStringList refused = {
+        QString(), QStringLiteral("   "), QStringLiteral("Larkspan"), QStringLiteral("./x"),
+        QStringLiteral("/"), QStringLiteral("//"), QStringLiteral("/usr"), QStringLiteral("/usr/"),
+        QStringLiteral("/usr/."), QStringLiteral("/usr/local"), QStringLiteral("/usr/local/bin"),
+        QStringLiteral("/usr/bin"), QStringLiteral("/usr/lib"), QStringLiteral("/usr/share"),
+        QStringLiteral("/usr/share/applications"), QStringLiteral("/usr/local/share/applications"),
+        QStringLiteral("/etc"), QStringLiteral("/etc/ssh"), QStringLiteral("/bin"), QStringLiteral("/lib"),
+        QStringLiteral("/var"), QStringLiteral("/var/lib"), QStringLiteral("/var/lib/dpkg"),
+        QStringLiteral("/var/lib/tamberlo-registry"), QStringLiteral("/var/log/apt"), QStringLiteral("/home"),
+        QStringLiteral("/home/someone"), QStringLiteral("/root"), QStringLiteral("/opt"), QStringLiteral("/srv"),
+        QStringLiteral("/tmp"), QStringLiteral("/boot"), QStringLiteral("/proc/self"), QStringLiteral("/sys"),
+        QStringLiteral("/dev"), QStringLiteral("/run"), QStringLiteral("/usr/local/.."),
+        QStringLiteral("/opt/larkspan/../.."),
+        home, home + QStringLiteral("/"), home + QStringLiteral("/."), QFileInfo(home).absolutePath(),
+        home + QStringLiteral("/.config"), home + QStringLiteral("/.local"), home + QStringLiteral("/.local/share"),
+        home + QStringLiteral("/.cache"), home + QStringLiteral("/Desktop"), home + QStringLiteral("/Documents"),
+        home + QStringLiteral("/Downloads"), home + QStringLiteral("/.local/share/applications"),
+        QFileInfo(data).absolutePath(), Platform::KnownFolderPath(Platform::TKnownFolder::Temp),
+        Platform::RegistryHiveFolder(Platform::TRegistryHive::CurrentUser),
     };
+    for (const Platform::TSystemFolder& folder : Platform::SystemFolders()) {
+        if (folder.Path.contains(QLatin1String("-linux-"))) {
+            refused.append(folder.Path); // /usr/lib/<triplet>
+        }
+    }
     for (const QString& path : refused) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_FALSE(TFolderRemoval::RefusalReason(path).isEmpty());
-        EXPECT_EQ(TFolderRemoval::DeleteFolderTree(path), TFolderRemoval::TResult::Refused);
+        EXPECT_FALSE(removal.RefusalReason(path).isEmpty());
     }
     const QStringList allowed = {
-        QStringLiteral("/opt/Larkspan"),
+        QStringLiteral("/opt/larkspan"),
+        QStringLiteral("/usr/local/larkspan"),
         QStringLiteral("/usr/local/lib/Larkspan"),
-        home + QStringLiteral("/.local/share/Larkspan"),
-        home + QStringLiteral("/.config/Tamberlo Software/Larkspan"),
+        QStringLiteral("/usr/lib/larkspan"),
         QStringLiteral("/tmp/Larkspan"),
+        home + QStringLiteral("/.local/share/Larkspan"),
+        data,
     };
     for (const QString& path : allowed) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_TRUE(TFolderRemoval::RefusalReason(path).isEmpty()) << TFolderRemoval::RefusalReason(path).toStdString();
+        EXPECT_EQ(removal.RefusalReason(path), QString());
     }
 }
 
-TEST(FolderRemoval, APathThatLeadsThroughALinkIntoASystemFolderIsRefused)
+TEST_F(FolderRemovalSandbox, RemovesEverythingInsideWithoutFollowingLinksOrChangingTheirTargets)
 {
-    QTemporaryDir root(LarkspanTest::IsolatedRoot() + QStringLiteral("/rm-XXXXXX"));
-    const QString link = root.filePath(QStringLiteral("usr-link"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/usr"), link));
-    EXPECT_FALSE(TFolderRemoval::RefusalReason(link + QStringLiteral("/local")).isEmpty());
-    // The link itself may go: only the link is removed.
-    EXPECT_TRUE(TFolderRemoval::RefusalReason(link).isEmpty());
-    EXPECT_EQ(TFolderRemoval::DeleteFolderTree(link), TFolderRemoval::TResult::Removed);
-    EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(QFileInfo(QStringLiteral("/usr/bin")).isDir());
+    WriteFile(m_install + QStringLiteral("/.hidden"));
+    WriteFile(m_install + QStringLiteral("/readonly/deeper/file.txt"));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_install + QStringLiteral("/readonly/deeper/file.txt")).constData(), 0400), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_install + QStringLiteral("/readonly/deeper")).constData(), 0500), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_install + QStringLiteral("/readonly")).constData(), 0), 0);
+    // A name that is no valid UTF-8 must go like any other.
+    const QByteArray oddName = QFile::encodeName(m_install) + "/odd-\xff\xfe-name";
+    const int odd = ::open(oddName.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(odd, 0);
+    ::close(odd);
+    ASSERT_TRUE(QFile::link(m_victim, m_install + QStringLiteral("/to-victim")));
+    ASSERT_TRUE(QFile::link(m_victim + QStringLiteral("/locked"), m_install + QStringLiteral("/data/to-locked")));
+    ASSERT_TRUE(QFile::link(m_victim + QStringLiteral("/precious.txt"), m_install + QStringLiteral("/file-link")));
+    ASSERT_TRUE(QFile::link(m_root.filePath(QStringLiteral("missing")), m_install + QStringLiteral("/dangling")));
+
+    const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(m_install, kMarkers);
+    EXPECT_EQ(outcome.Result, TResult::Removed) << outcome.Message.toStdString();
+    EXPECT_FALSE(Exists(m_install));
+    ExpectVictimIntact();
 }
 
-TEST(FolderRemoval, DeletesEverythingInsideButNeverFollowsLinks)
+TEST_F(FolderRemovalSandbox, APathEndingInALinkLosesOnlyTheLinkWhateverFollowsTheName)
 {
-    QTemporaryDir root(LarkspanTest::IsolatedRoot() + QStringLiteral("/rm-XXXXXX"));
-    const QString folder = root.filePath(QStringLiteral("Larkspan"));
-    const QString outside = root.filePath(QStringLiteral("outside"));
-    UninstallerTest::WriteFile(outside + QStringLiteral("/keep.txt"));
-    UninstallerTest::WriteFile(folder + QStringLiteral("/a/b/c.txt"));
-    UninstallerTest::WriteFile(folder + QStringLiteral("/.hidden"));
-    UninstallerTest::WriteFile(folder + QStringLiteral("/readonly/file.txt"));
-    QFile::setPermissions(folder + QStringLiteral("/readonly/file.txt"), QFile::ReadOwner);
-    QFile::setPermissions(folder + QStringLiteral("/readonly"), QFile::ReadOwner | QFile::ExeOwner);
-    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/a/to-outside")));
-    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/keep.txt"), folder + QStringLiteral("/file-link")));
-    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("missing")), folder + QStringLiteral("/dangling")));
-
-    EXPECT_EQ(TFolderRemoval::DeleteFolderTree(folder), TFolderRemoval::TResult::Removed);
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/keep.txt")));
+    const QString link = m_root.filePath(QStringLiteral("Larkspan-link"));
+    for (const QString& suffix : {QString(), QStringLiteral("/"), QStringLiteral("/."), QStringLiteral("//"),
+                                  QStringLiteral("/./")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        ASSERT_TRUE(QFile::link(m_victim, link));
+        const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(link + suffix, kMarkers);
+        EXPECT_EQ(outcome.Result, TResult::Removed) << outcome.Message.toStdString();
+        EXPECT_FALSE(Exists(link));
+        ExpectVictimIntact();
+        QFile::remove(link);
+    }
 }
 
-TEST(FolderRemoval, AMissingFolderIsReported)
+TEST_F(FolderRemovalSandbox, FoldersThatAreProtectedOrHoldNoInstallationAreLeftAlone)
 {
-    QTemporaryDir root(LarkspanTest::IsolatedRoot() + QStringLiteral("/rm-XXXXXX"));
-    QString error;
-    EXPECT_EQ(TFolderRemoval::DeleteFolderTree(root.filePath(QStringLiteral("none")), &error),
-              TFolderRemoval::TResult::NotAFolder);
-    EXPECT_FALSE(error.isEmpty());
+    const QString home = Platform::KnownFolderPath(Platform::TKnownFolder::Home);
+    const QString dataParent =
+        Platform::KnownFolderPath(Platform::TKnownFolder::RoamingAppData) + QStringLiteral("/Tamberlo Software");
+    const QString store = Platform::RegistryHiveFolder(Platform::TRegistryHive::CurrentUser);
+    struct TCase {
+        QString path;    // as given
+        QString content; // where the files are
+        bool marker;     // holds a Larkspan program (protection must refuse all the same)
+    };
+    const QList<TCase> cases = {
+        {dataParent, dataParent, true},
+        {store, store, true},
+        {home + QStringLiteral("/Documents"), home + QStringLiteral("/Documents"), true},
+        {home + QStringLiteral("/.cache"), home + QStringLiteral("/.cache"), true},
+        {home + QStringLiteral("/.ssh"), home + QStringLiteral("/.ssh"), false},
+        {home + QStringLiteral("/Documents/../.ssh"), home + QStringLiteral("/.ssh"), true},
+        {m_victim + QStringLiteral("/locked"), m_victim + QStringLiteral("/locked"), false},
+        {m_install + QStringLiteral("/../victim"), m_victim, true},
+    };
+    for (const TCase& item : cases) {
+        SCOPED_TRACE(item.path.toStdString());
+        WriteFile(item.content + QStringLiteral("/keep.txt"), "keep");
+        if (item.marker) {
+            WriteFile(item.content + QStringLiteral("/Larkspan"));
+        }
+        const auto before = Snapshot(item.content);
+        const TFolderRemoval::TOutcome outcome =
+            TFolderRemoval({dataParent}).Remove(item.path, kMarkers);
+        EXPECT_EQ(outcome.Result, TResult::Refused);
+        EXPECT_TRUE(outcome.Message.contains(item.path)) << outcome.Message.toStdString();
+        EXPECT_EQ(Snapshot(item.content), before);
+    }
+}
+
+TEST_F(FolderRemovalSandbox, AHomeReachedThroughALinkIsProtectedByItsRealPath)
+{
+    const QString realHome = m_root.filePath(QStringLiteral("real-home"));
+    const QString linkedHome = m_root.filePath(QStringLiteral("linked-home"));
+    WriteFile(realHome + QStringLiteral("/Larkspan"));
+    WriteFile(realHome + QStringLiteral("/notes.txt"), "mine");
+    ASSERT_TRUE(QFile::link(realHome, linkedHome));
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(linkedHome));
+    const TFolderRemoval removal;
+    qputenv("HOME", savedHome);
+
+    const auto before = Snapshot(realHome);
+    for (const QString& path : {realHome, linkedHome + QStringLiteral("/")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(removal.Remove(path, kMarkers).Result, TResult::Refused);
+        EXPECT_EQ(Snapshot(realHome), before);
+    }
+}
+
+TEST_F(FolderRemovalSandbox, SwappingAFolderForALinkDuringTheRemovalNeverReachesTheLinkTarget)
+{
+    // The swap goes on in a loop on a helper thread, for the installation
+    // itself and for a folder inside it, while the removal runs.
+    struct TCase {
+        QString swapped; // relative to the sandbox
+        int rounds;
+    };
+    const QList<TCase> cases = {{QStringLiteral("Larkspan/sub"), 10}, {QStringLiteral("Larkspan"), 10}};
+    constexpr int kFiles = 80;
+    // The victim mirrors the installation's names, so a removal that goes by
+    // paths deletes its files whenever a path resolves through the link.
+    for (int i = 0; i < kFiles; ++i) {
+        WriteFile(m_victim + QStringLiteral("/f%1/file").arg(i));
+        WriteFile(m_victim + QStringLiteral("/sub/f%1/file").arg(i));
+    }
+    m_victimBefore = Snapshot(m_victim);
+    for (const TCase& item : cases) {
+        SCOPED_TRACE(item.swapped.toStdString());
+        for (int round = 0; round < item.rounds; ++round) {
+            WriteFile(m_install + QStringLiteral("/Larkspan"));
+            for (int i = 0; i < kFiles; ++i) {
+                WriteFile(m_install + QStringLiteral("/sub/f%1/file").arg(i));
+            }
+            const QString link = m_root.filePath(QStringLiteral("swap-link"));
+            QFile::remove(link);
+            ASSERT_TRUE(QFile::link(m_victim, link));
+            const QByteArray from = QFile::encodeName(m_root.filePath(item.swapped));
+            const QByteArray to = QFile::encodeName(link);
+            std::atomic<bool> stop{false};
+            std::thread swapper([&] {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                for (int i = 0; i < 200000 && !stop && std::chrono::steady_clock::now() < end; ++i) {
+                    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0) {
+                        break; // one of the two names is gone
+                    }
+                }
+            });
+            const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(m_install, kMarkers);
+            stop = true;
+            swapper.join();
+            EXPECT_NE(outcome.Result, TResult::Refused) << outcome.Message.toStdString();
+            ExpectVictimIntact();
+            // Whatever the swap left behind goes before the next round; a
+            // link is only unlinked, never emptied.
+            for (const QString& left : {link, m_install}) {
+                if (QFileInfo(left).isSymLink()) {
+                    QFile::remove(left);
+                } else if (QFileInfo(left).isDir()) {
+                    QDir(left).removeRecursively();
+                }
+            }
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+TEST_F(FolderRemovalSandbox, AFileSystemMountedInsideIsLeftAndTheRemovalFails)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting inside the sandbox needs root and a private mount namespace";
+    }
+    WriteFile(m_install + QStringLiteral("/bound/.keep"));
+    WriteFile(m_install + QStringLiteral("/tmpfs/.keep"));
+    const QByteArray bound = QFile::encodeName(m_install + QStringLiteral("/bound"));
+    const QByteArray tmpfs = QFile::encodeName(m_install + QStringLiteral("/tmpfs"));
+    const QByteArray victim = QFile::encodeName(m_victim);
+    const QString install = m_install;
+    // The mounts live only in a child's private mount namespace, so nothing
+    // of them can outlive the test.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            ::_exit(77);
+        }
+        if (::mount(victim.constData(), bound.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount("tmpfs", tmpfs.constData(), "tmpfs", 0, "size=1m") != 0) {
+            ::_exit(77);
+        }
+        WriteFile(install + QStringLiteral("/tmpfs/inside.txt"), "on tmpfs");
+        const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(install, kMarkers);
+        const bool tmpfsKept = QFile::exists(install + QStringLiteral("/tmpfs/inside.txt"));
+        const bool boundKept = QFile::exists(install + QStringLiteral("/bound/precious.txt"));
+        const bool reported = outcome.Message.contains(QStringLiteral("mounted"));
+        ::_exit(outcome.Result == TResult::Failed && tmpfsKept && boundKept && reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no private mount namespace could be made here (unshare or mount refused)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the removal crossed into a mount or did not report it";
+    ExpectVictimIntact();
+}
+
+TEST_F(FolderRemovalSandbox, NothingAtThePathIsMissingAndAFileIsRefused)
+{
+    EXPECT_EQ(TFolderRemoval().Remove(m_root.filePath(QStringLiteral("none")), kMarkers).Result, TResult::Missing);
+    EXPECT_EQ(TFolderRemoval().Remove(m_victim + QStringLiteral("/precious.txt"), kMarkers).Result, TResult::Refused);
+    ExpectVictimIntact();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "Tamb/Registry/WinRegistry.h"
 
+#include "platform/RegistryStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,22 +173,31 @@ TEST_F(UninstallerRun, WithoutADisplayOrAShellMessagesGoToTheErrorOutputInsteadO
     EXPECT_TRUE(Exists(m_install.InstallPath()));
 }
 
-TEST_F(UninstallerRun, DangerousInstallPathsAreRefusedAndNothingIsTouched)
+TEST_F(UninstallerRun, ARefusedFolderKeepsTheKeyAndTheDataAndIsNamedInTheError)
 {
     const QString home = QDir::homePath();
-    UninstallerTest::WriteFile(home + QStringLiteral("/keep.txt"));
+    WriteFile(home + QStringLiteral("/keep.txt"));
+    WriteFile(home + QStringLiteral("/.ssh/id_ed25519"), "secret");
+    WriteFile(home + QStringLiteral("/Documents/Larkspan"), "a document named like the program");
+    const QString registryStore = Platform::RegistryHiveFolder(Platform::TRegistryHive::CurrentUser);
     const QStringList paths = {
         QString(),
         QStringLiteral("relative/Larkspan"),
         QStringLiteral("/"),
         QStringLiteral("/usr"),
         QStringLiteral("/usr/local"),
+        QStringLiteral("/usr/share/applications"),
         QStringLiteral("/etc"),
         QStringLiteral("/var/lib"),
         home,
         home + QStringLiteral("/.config"),
         home + QStringLiteral("/sub/.."),
+        home + QStringLiteral("/.ssh"),
+        home + QStringLiteral("/Documents"),
+        registryStore,
     };
+    const auto sshBefore = Snapshot(home + QStringLiteral("/.ssh"));
+    const auto documentsBefore = Snapshot(home + QStringLiteral("/Documents"));
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
         TFakeInstallation install;
@@ -195,15 +206,101 @@ TEST_F(UninstallerRun, DangerousInstallPathsAreRefusedAndNothingIsTouched)
         ASSERT_TRUE(run.Finished);
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_EQ(run.Lines, SilentFailureLines());
-        EXPECT_TRUE(run.Errors.contains(QStringLiteral("Refusing")) || run.Errors.contains(QStringLiteral("path")))
+        EXPECT_TRUE(path.isEmpty() ? run.Errors.contains(QStringLiteral("empty"))
+                                   : run.Errors.contains(QStringLiteral("\"%1\"").arg(path)))
             << run.Errors.toStdString();
-        // The steps after the refused one still ran.
+        // The shortcuts may go; the data and the registration stay with the
+        // installation, so the run can be repeated once the value is fixed.
         EXPECT_FALSE(Exists(install.DesktopShortcut()));
-        EXPECT_FALSE(TFakeInstallation::KeyExists());
+        EXPECT_TRUE(TFakeInstallation::KeyExists());
+        EXPECT_TRUE(QFile::exists(install.DataPath() + QStringLiteral("/config.ini")));
+        EXPECT_TRUE(Exists(install.InstallPath()));
     }
+    EXPECT_EQ(Snapshot(home + QStringLiteral("/.ssh")), sshBefore);
+    EXPECT_EQ(Snapshot(home + QStringLiteral("/Documents")), documentsBefore);
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/keep.txt")));
     EXPECT_TRUE(QFileInfo(QStringLiteral("/usr/local")).isDir());
     EXPECT_TRUE(QFileInfo(QStringLiteral("/etc/passwd")).isFile());
+}
+
+TEST_F(UninstallerRun, AfterARefusalTheFixedValueLetsTheUninstallFinish)
+{
+    m_install.Create();
+    const QString foreign = m_install.Root() + QStringLiteral("/foreign");
+    WriteFile(foreign + QStringLiteral("/notes.txt"), "someone else's");
+    TFakeInstallation::DeleteKey();
+    m_install.CreateKey(foreign, QStringLiteral("1.2.0.7"));
+    const auto foreignBefore = Snapshot(foreign);
+    const TRunResult refused = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(refused.Finished);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Errors.contains(foreign)) << refused.Errors.toStdString();
+    EXPECT_EQ(Snapshot(foreign), foreignBefore);
+    ASSERT_TRUE(TFakeInstallation::KeyExists());
+
+    m_install.CreateKey(m_install.InstallPath(), QStringLiteral("1.2.0.7"));
+    const TRunResult retried = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(retried.Finished);
+    EXPECT_EQ(retried.ExitCode, 0) << retried.Errors.toStdString();
+    EXPECT_FALSE(Exists(m_install.InstallPath()));
+    EXPECT_FALSE(Exists(m_install.DataPath()));
+    EXPECT_FALSE(TFakeInstallation::KeyExists());
+    EXPECT_EQ(Snapshot(foreign), foreignBefore);
+}
+
+TEST_F(UninstallerRun, AHomeReachedThroughALinkIsNotDeletedByItsRealPath)
+{
+    const QString realHome = m_install.Root() + QStringLiteral("/real-home");
+    const QString linkedHome = m_install.Root() + QStringLiteral("/linked-home");
+    WriteFile(realHome + QStringLiteral("/Larkspan"), "looks like the program");
+    WriteFile(realHome + QStringLiteral("/notes.txt"), "mine");
+    ASSERT_TRUE(QFile::link(realHome, linkedHome));
+    m_install.CreateKey(realHome, QStringLiteral("1.2.0.7"));
+    QProcessEnvironment environment = RunEnvironment();
+    environment.insert(QStringLiteral("HOME"), linkedHome);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DESKTOP_DIR"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    const auto before = Snapshot(realHome);
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true, UninstallerPath(), environment);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(Snapshot(realHome), before);
+    EXPECT_TRUE(TFakeInstallation::KeyExists());
+}
+
+TEST_F(UninstallerRun, ADamagedStoreIsReportedAndNoOtherInstallationIsRemoved)
+{
+    const QString store = Platform::TRegistryStore(Platform::TRegistryHive::CurrentUser).FilePath();
+    const QString machineKey =
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Larkspan");
+    const QString machineInstall = m_install.Root() + QStringLiteral("/opt/Larkspan");
+    for (const bool machineInstalled : {true, false}) {
+        SCOPED_TRACE(machineInstalled ? "with an all-users installation" : "alone");
+        Tamb::TWinRegistry registry;
+        if (machineInstalled) {
+            WriteFile(machineInstall + QStringLiteral("/Larkspan"), "#!/bin/sh\n");
+            registry.CreateKey(machineKey);
+            registry.WriteValue(machineKey, QStringLiteral("InstallLocation"), machineInstall);
+        }
+        m_install.Create();
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{ \"format\": \"tamberlo-registry\", \"version\": 1, \"ro");
+        file.close();
+        const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Output.contains(store)) << run.Output.toStdString();
+        EXPECT_TRUE(Exists(m_install.InstallPath()));
+        EXPECT_TRUE(Exists(m_install.DataPath()));
+        QFile::remove(store);
+        if (machineInstalled) {
+            EXPECT_TRUE(QFile::exists(machineInstall + QStringLiteral("/Larkspan")));
+            EXPECT_TRUE(registry.KeyExists(machineKey));
+            registry.DeleteKey(machineKey);
+        }
+    }
 }
 
 TEST_F(UninstallerRun, LinksInsideTheInstallationAreRemovedNotFollowed)
@@ -214,25 +311,31 @@ TEST_F(UninstallerRun, LinksInsideTheInstallationAreRemovedNotFollowed)
     ASSERT_TRUE(QFile::link(outside, m_install.InstallPath() + QStringLiteral("/linked-folder")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/precious.txt"),
                             m_install.InstallPath() + QStringLiteral("/data/linked-file")));
+    const auto before = Snapshot(outside);
     const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_FALSE(Exists(m_install.InstallPath()));
-    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/precious.txt")));
+    EXPECT_EQ(Snapshot(outside), before);
 }
 
-TEST_F(UninstallerRun, AnInstallPathThatIsALinkLosesOnlyTheLink)
+TEST_F(UninstallerRun, AnInstallPathThatIsALinkLosesOnlyTheLinkWhateverFollowsIt)
 {
     const QString target = m_install.Root() + QStringLiteral("/real");
     WriteFile(target + QStringLiteral("/Larkspan"));
+    const auto before = Snapshot(target);
     const QString link = m_install.Root() + QStringLiteral("/Larkspan-link");
-    ASSERT_TRUE(QFile::link(target, link));
-    m_install.Create(link);
-    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
-    ASSERT_TRUE(run.Finished);
-    EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_FALSE(Exists(link));
-    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/Larkspan")));
+    for (const QString& suffix : {QString(), QStringLiteral("/"), QStringLiteral("/.")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        ASSERT_TRUE(QFile::link(target, link));
+        m_install.Create(link + suffix);
+        const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        EXPECT_FALSE(Exists(link));
+        EXPECT_EQ(Snapshot(target), before);
+        QFile::remove(link);
+    }
 }
 
 TEST_F(UninstallerRun, ADisplayVersionThatIsNoVersionDoesNotStopTheUninstall)

@@ -63,6 +63,9 @@ private:
     static QString ProbeName();
     void SelectLanguage(const std::optional<QString>& languageSwitch);
     std::unique_ptr<TUninstaller> OpenWindow(TUninstallSession& session, TTestHost& host);
+    // Opens the window on the uninstall page (as -start does) and waits for
+    // the failure page; null when it does not come.
+    std::unique_ptr<TUninstaller> RunToFailurePage(TUninstallSession& session, TTestHost& host);
     void ClickNext(TUninstaller& window);
     void WaitForSuccessPage(TUninstaller& window);
 };
@@ -96,6 +99,16 @@ std::unique_ptr<TUninstaller> UninstallerWindowTest::OpenWindow(TUninstallSessio
     host.window = window.get();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
+        return nullptr;
+    }
+    return window;
+}
+
+std::unique_ptr<TUninstaller> UninstallerWindowTest::RunToFailurePage(TUninstallSession& session, TTestHost& host)
+{
+    session.InitialPage = 3;
+    auto window = OpenWindow(session, host);
+    if (!window || !QTest::qWaitFor([&] { return window->CurrentPage() == 5; }, 20000) || !session.UninstallFailed) {
         return nullptr;
     }
     return window;
@@ -251,23 +264,30 @@ void UninstallerWindowTest::waitsForARunningLarkspan()
 void UninstallerWindowTest::showsTheFailurePageForARefusedFolder()
 {
     SelectLanguage(std::nullopt);
-    TFakeInstallation install;
-    install.Create(QStringLiteral("/usr"));
-    TUninstallSession session;
-    session.InitialPage = 3;
-    TTestHost host;
-    auto window = OpenWindow(session, host);
-    QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(window->CurrentPage(), 5, 20000);
-    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("FXTextBox1"))->text(),
-             QStringLiteral("The uninstallation process has failed\r\n"));
-    QVERIFY(session.UninstallFailed);
-    QVERIFY(!session.StepErrors.isEmpty());
+    QTemporaryDir sandbox(LarkspanTest::IsolatedRoot() + QStringLiteral("/refused-XXXXXX"));
+    const QString foreign = sandbox.filePath(QStringLiteral("foreign"));
+    UninstallerTest::WriteFile(foreign + QStringLiteral("/notes.txt"), "someone else's");
+    const auto foreignBefore = UninstallerTest::Snapshot(foreign);
+    for (const QString& path : {QStringLiteral("/usr"), foreign}) {
+        TFakeInstallation install;
+        install.Create(path);
+        TUninstallSession session;
+        TTestHost host;
+        auto window = RunToFailurePage(session, host);
+        QVERIFY(window);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("FXTextBox1"))->text(),
+                 QStringLiteral("The uninstallation process has failed\r\n"));
+        // The refused folder is named on the page.
+        QTRY_VERIFY(window->findChild<QLabel*>(QStringLiteral("Error_Details"))->text().contains(
+            QStringLiteral("\"%1\"").arg(path)));
+        // The registration and the data stay with the installation.
+        QVERIFY(TFakeInstallation::KeyExists());
+        QVERIFY(QFile::exists(install.DataPath() + QStringLiteral("/config.ini")));
+        window->close();
+        QCOMPARE(session.ExitCode, int(ExitFailed));
+    }
     QVERIFY(QFileInfo(QStringLiteral("/usr/bin")).isDir());
-    // The registration is removed even after the failed file step.
-    QTRY_VERIFY(!TFakeInstallation::KeyExists());
-    window->close();
-    QCOMPARE(session.ExitCode, int(ExitFailed));
+    QCOMPARE(UninstallerTest::Snapshot(foreign), foreignBefore);
 }
 
 void UninstallerWindowTest::aShortcutThatCannotBeDeletedStillLetsTheLaterStepsRun()
@@ -279,12 +299,9 @@ void UninstallerWindowTest::aShortcutThatCannotBeDeletedStillLetsTheLaterStepsRu
     QFile::remove(install.DesktopShortcut());
     QVERIFY(QDir().mkpath(install.DesktopShortcut() + QStringLiteral("/inside")));
     TUninstallSession session;
-    session.InitialPage = 3;
     TTestHost host;
-    auto window = OpenWindow(session, host);
+    auto window = RunToFailurePage(session, host);
     QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(window->CurrentPage(), 5, 20000);
-    QVERIFY(session.UninstallFailed);
     // The failure ends the progress, but the files and the registration go
     // together: never the files without the key.
     QTRY_VERIFY(!TFakeInstallation::KeyExists());
