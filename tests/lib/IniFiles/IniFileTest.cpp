@@ -1,6 +1,7 @@
 #include "Tamb/IniFiles/IniFile.h"
 
 #include "QStringPrinter.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,18 +21,8 @@ QByteArray Crlf(const char* lines)
     return QByteArray(lines).replace("\n", "\r\n");
 }
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using LarkspanTest::ReadFileBytes;
+using LarkspanTest::WriteFileBytes;
 
 QString ErrorOf(const std::function<void()>& action)
 {
@@ -284,7 +275,7 @@ TEST_F(IniFileOnDisk, SaveAndLoadRoundTrip)
     ini.WriteInteger("Last session", "Net method", 4);
     const QString path = PathOf("project.ini");
     ini.Save(path);
-    EXPECT_EQ(ReadBytes(path), ini.ToBytes());
+    EXPECT_EQ(ReadFileBytes(path), ini.ToBytes());
     const TIniFile back = TIniFile::Load(path);
     EXPECT_EQ(back.ReadString("last session", "net url", {}), QStringLiteral("  http://x/?a=b  "));
     EXPECT_EQ(back.ReadInteger("Last session", "Net method", 0), 4);
@@ -304,16 +295,16 @@ TEST_F(IniFileOnDisk, SavingOverALinkReplacesTheLinkAndLeavesItsTargetAlone)
 {
     ASSERT_TRUE(QDir().mkpath(PathOf("victim")));
     const QString victim = PathOf("victim/precious.ini");
-    WriteBytes(victim, "precious");
+    ASSERT_TRUE(WriteFileBytes(victim, "precious"));
     const QString link = PathOf("config.ini");
     ASSERT_TRUE(QFile::link(victim, link));
 
     TIniFile ini;
     ini.WriteString("S", "k", "v");
     ini.Save(link);
-    EXPECT_EQ(ReadBytes(victim), QByteArray("precious"));
+    EXPECT_EQ(ReadFileBytes(victim), QByteArray("precious"));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(ReadBytes(link), ini.ToBytes());
+    EXPECT_EQ(ReadFileBytes(link), ini.ToBytes());
     EXPECT_EQ(QDir(PathOf("victim")).entryList(QDir::Files | QDir::Hidden), QStringList{"precious.ini"});
 }
 

@@ -22,13 +22,14 @@ constexpr int kHeight = 462;
 constexpr int kIntervalMin = 1;
 constexpr int kIntervalMax = 100;
 
-QGroupBox* AddGroup(QVBoxLayout* page, const QString& caption)
+// A captioned group on a page; the result holds the group's controls.
+QVBoxLayout* AddGroup(QVBoxLayout* page, const QString& caption)
 {
     auto* group = new QGroupBox(caption);
     group->setAccessibleName(caption);
-    group->setLayout(new QVBoxLayout);
+    auto* layout = new QVBoxLayout(group);
     page->addWidget(group);
-    return group;
+    return layout;
 }
 
 QCheckBox* AddCheck(QLayout* layout, const QString& caption, const QString& name)
@@ -113,13 +114,12 @@ QWidget* TFormSettings::BuildGeneralPage()
     QVBoxLayout* layout = nullptr;
     QWidget* page = NewPage(layout);
 
-    QGroupBox* theme = AddGroup(layout, QStringLiteral("Application theme"));
-    m_theme = AddList(theme->layout(), QStringLiteral("Application theme"), QStringLiteral("ThemeList"),
+    m_theme = AddList(AddGroup(layout, QStringLiteral("Application theme")), QStringLiteral("Application theme"), QStringLiteral("ThemeList"),
                       {QStringLiteral("Light theme"), QStringLiteral("Dark theme"),
                        QStringLiteral("Follow windows prefrence")});
 
-    QGroupBox* updates = AddGroup(layout, QStringLiteral("Check for updates"));
-    m_updateChecking = AddCheck(updates->layout(), QStringLiteral("Enable"), QStringLiteral("UpdateCheckingBox"));
+    QVBoxLayout* updates = AddGroup(layout, QStringLiteral("Check for updates"));
+    m_updateChecking = AddCheck(updates, QStringLiteral("Enable"), QStringLiteral("UpdateCheckingBox"));
     auto* intervalRow = new QHBoxLayout;
     auto* every = new QLabel(QStringLiteral("every"));
     m_updateInterval = new QSpinBox;
@@ -132,13 +132,11 @@ QWidget* TFormSettings::BuildGeneralPage()
     intervalRow->addWidget(m_updateInterval);
     intervalRow->addWidget(new QLabel(QStringLiteral("days...")));
     intervalRow->addStretch(1);
-    static_cast<QVBoxLayout*>(updates->layout())->addLayout(intervalRow);
+    updates->addLayout(intervalRow);
 
-    QGroupBox* ui = AddGroup(layout, QStringLiteral("User interface"));
-    m_syncSplitSizes = AddCheck(ui->layout(), QStringLiteral("Sync split panes size across all pages"),
+    m_syncSplitSizes = AddCheck(AddGroup(layout, QStringLiteral("User interface")), QStringLiteral("Sync split panes size across all pages"),
                                 QStringLiteral("SyncSplitSizesBox"));
-    QGroupBox* projects = AddGroup(layout, QStringLiteral("Projects"));
-    m_loadLastProject = AddCheck(projects->layout(), QStringLiteral("Automatically load last opened project on startup"),
+    m_loadLastProject = AddCheck(AddGroup(layout, QStringLiteral("Projects")), QStringLiteral("Automatically load last opened project on startup"),
                                  QStringLiteral("LoadLastProjectBox"));
     return page;
 }
@@ -147,7 +145,7 @@ QWidget* TFormSettings::BuildNetworkPage()
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = NewPage(layout);
-    QGroupBox* group = AddGroup(layout, QStringLiteral("For new projects"));
+    QVBoxLayout* group = AddGroup(layout, QStringLiteral("For new projects"));
     const auto addTemplate = [&](const QString& caption, const QString& button, const QString& name,
                                  QStringList& lines) {
         auto* row = new QHBoxLayout;
@@ -158,7 +156,7 @@ QWidget* TFormSettings::BuildNetworkPage()
         row->addWidget(label);
         row->addStretch(1);
         row->addWidget(edit);
-        static_cast<QVBoxLayout*>(group->layout())->addLayout(row);
+        group->addLayout(row);
         connect(edit, &QPushButton::clicked, this,
                 [this, &lines] { m_main.RunGuarded([this, &lines] { EditTemplate(lines); }); });
     };
@@ -173,8 +171,7 @@ QWidget* TFormSettings::BuildModulesPage()
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = NewPage(layout);
-    QGroupBox* group = AddGroup(layout, QStringLiteral("Render preview"));
-    m_useEdgeWebView = AddCheck(group->layout(),
+    m_useEdgeWebView = AddCheck(AddGroup(layout, QStringLiteral("Render preview")),
                                 QStringLiteral("Use Microsoft Edge WebView2 instead of Internet Explorer (restart required)"),
                                 QStringLiteral("UseEdgeWebViewBox"));
     return page;
@@ -184,9 +181,8 @@ QWidget* TFormSettings::BuildAdvancedPage()
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = NewPage(layout);
-    QGroupBox* group = AddGroup(layout, QStringLiteral("Error handling"));
     m_exceptionHandling =
-        AddList(group->layout(), QStringLiteral("Error handling"), QStringLiteral("ExceptionHandlingList"),
+        AddList(AddGroup(layout, QStringLiteral("Error handling")), QStringLiteral("Error handling"), QStringLiteral("ExceptionHandlingList"),
                 {QStringLiteral("Handled by application"), QStringLiteral("Quiet"), QStringLiteral("Reduced")});
     return page;
 }

@@ -3,6 +3,7 @@
 #include "Tamb/IniFiles/IniFile.h"
 
 #include "QStringPrinter.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,18 +19,8 @@ namespace {
 using namespace Larkspan;
 using Tamb::TIniFile;
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using LarkspanTest::ReadFileBytes;
+using LarkspanTest::WriteFileBytes;
 
 TAppSettings Read(const QByteArray& config, TAppSettings settings = {})
 {
@@ -170,8 +161,8 @@ TEST_F(SettingsStore, TemplatesAreUtf8WithByteOrderMarkAndALineBreakAfterEveryLi
     TAppSettings settings;
     settings.DefaultHeaders = {"A: 1", "B: \u00E9"};
     m_store.Save(settings);
-    EXPECT_EQ(ReadBytes(m_store.HeaderTemplatePath()), QByteArray("\xEF\xBB\xBF" "A: 1\r\nB: \xC3\xA9\r\n"));
-    EXPECT_EQ(ReadBytes(m_store.BodyTemplatePath()), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(ReadFileBytes(m_store.HeaderTemplatePath()), QByteArray("\xEF\xBB\xBF" "A: 1\r\nB: \xC3\xA9\r\n"));
+    EXPECT_EQ(ReadFileBytes(m_store.BodyTemplatePath()), QByteArray("\xEF\xBB\xBF"));
     EXPECT_EQ(m_store.HeaderTemplatePath(), m_dir.path() + QStringLiteral("/templates/header.template"));
     EXPECT_EQ(m_store.BodyTemplatePath(), m_dir.path() + QStringLiteral("/templates/body.template"));
     EXPECT_EQ(m_store.ConfigPath(), m_dir.path() + QStringLiteral("/config.ini"));
@@ -189,7 +180,7 @@ TEST_F(SettingsStore, MissingFilesLeaveDefaultsAndLoadingCreatesTheTemplatesFold
 
 TEST_F(SettingsStore, SavingKeepsWhatElseConfigHolds)
 {
-    WriteBytes(m_store.ConfigPath(), "[Mine]\r\nkey= mine \r\n[General]\r\nTheme index=1\r\nOwn=x\r\n");
+    ASSERT_TRUE(WriteFileBytes(m_store.ConfigPath(), "[Mine]\r\nkey= mine \r\n[General]\r\nTheme index=1\r\nOwn=x\r\n"));
     TAppSettings settings;
     settings.ThemeIndex = 2;
     m_store.Save(settings);

@@ -1,4 +1,5 @@
 #include "QtTestMain.h"
+#include "TestFiles.h"
 
 #include "shell/ScriptedPrompts.h"
 #include "shell/SettingsStore.h"
@@ -43,19 +44,8 @@ QString DataFile(const QString& name)
     return DataFolder() + name;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using LarkspanTest::ReadFileBytes;
+using LarkspanTest::WriteFileBytes;
 
 // The name a screen reader announces for `widget`.
 QString SpokenName(QWidget* widget)
@@ -145,10 +135,10 @@ private slots:
 
     void startReadsConfigAndTemplatesWithTheReadRules()
     {
-        WriteFile(DataFile("config.ini"),
-                  "[General]\r\nTheme index=1\r\nUpdate check interval=banana\r\n[Advanced]\r\nException handling=7\r\n");
-        WriteFile(DataFile("templates/header.template"), "\xEF\xBB\xBF" "Accept: */*\r\nX-A: \xC3\xA9\r\n");
-        WriteFile(DataFile("templates/body.template"), "{}\r\n");
+        QVERIFY(WriteFileBytes(DataFile("config.ini"),
+                  "[General]\r\nTheme index=1\r\nUpdate check interval=banana\r\n[Advanced]\r\nException handling=7\r\n"));
+        QVERIFY(WriteFileBytes(DataFile("templates/header.template"), "\xEF\xBB\xBF" "Accept: */*\r\nX-A: \xC3\xA9\r\n"));
+        QVERIFY(WriteFileBytes(DataFile("templates/body.template"), "{}\r\n"));
         TMain& main = StartMain();
         QCOMPARE(main.AppSettings().ThemeIndex, 1);
         QVERIFY(main.DarkThemeActive());
@@ -211,8 +201,8 @@ private slots:
     void placementIsRestoredAtAnotherScale()
     {
         // Saved at scale 1.5; this display has scale 1.
-        WriteFile(DataFile("form.ini"),
-                  FormIni(QLocale::system().toString(1.5), QRect(150, 120, 1200, 750), 0, false));
+        QVERIFY(WriteFileBytes(DataFile("form.ini"),
+                  FormIni(QLocale::system().toString(1.5), QRect(150, 120, 1200, 750), 0, false)));
         TMain& main = StartMain();
         QCOMPARE(main.devicePixelRatioF(), 1.0);
         QCOMPARE(main.geometry(), QRect(100, 80, 800, 500));
@@ -232,7 +222,7 @@ private slots:
     void placementOffEveryScreenComesBackIntoTheWorkArea()
     {
         QFETCH(QRect, stored);
-        WriteFile(DataFile("form.ini"), FormIni(QStringLiteral("1"), stored, 0, false));
+        QVERIFY(WriteFileBytes(DataFile("form.ini"), FormIni(QStringLiteral("1"), stored, 0, false)));
         TMain& main = StartMain();
         const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(workArea.contains(main.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -245,7 +235,7 @@ private slots:
     void maximisedWindowComesBackMaximisedAndRestoresToTheStoredRectangle()
     {
         const QRect stored(120, 90, 900, 600);
-        WriteFile(DataFile("form.ini"), FormIni(QStringLiteral("1"), stored, 2, true));
+        QVERIFY(WriteFileBytes(DataFile("form.ini"), FormIni(QStringLiteral("1"), stored, 2, true)));
         TMain& main = StartMain();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -361,7 +351,7 @@ private slots:
         QCOMPARE(onDisk.ExceptionHandling, 0);
         QVERIFY(!onDisk.UseEdgeWebView);
         QCOMPARE(onDisk.DefaultHeaders, settings.DefaultHeaders);
-        QCOMPARE(ReadFile(DataFile("templates/body.template")), QByteArray("\xEF\xBB\xBF" "body\r\n"));
+        QCOMPARE(ReadFileBytes(DataFile("templates/body.template")), QByteArray("\xEF\xBB\xBF" "body\r\n"));
     }
 
     void discardStoresNothingButLeavesThePreviewedTheme()
