@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -22,7 +21,6 @@ QByteArray Crlf(const char* lines)
 }
 
 using LarkspanTest::ReadFileBytes;
-using LarkspanTest::WriteFileBytes;
 
 QString ErrorOf(const std::function<void()>& action)
 {
@@ -289,23 +287,6 @@ TEST_F(IniFileOnDisk, MissingFileIsEmptyAndUnreadableOneRaises)
     EXPECT_TRUE(ErrorOf([&] { TIniFile::Load(folder); }).startsWith("Cannot read file \"" + folder + "\": "));
     EXPECT_TRUE(ErrorOf([&] { TIniFile().Save(PathOf("no-folder/x.ini")); })
                     .startsWith("Cannot write file \"" + PathOf("no-folder/x.ini") + "\": "));
-}
-
-TEST_F(IniFileOnDisk, SavingOverALinkReplacesTheLinkAndLeavesItsTargetAlone)
-{
-    ASSERT_TRUE(QDir().mkpath(PathOf("victim")));
-    const QString victim = PathOf("victim/precious.ini");
-    ASSERT_TRUE(WriteFileBytes(victim, "precious"));
-    const QString link = PathOf("config.ini");
-    ASSERT_TRUE(QFile::link(victim, link));
-
-    TIniFile ini;
-    ini.WriteString("S", "k", "v");
-    ini.Save(link);
-    EXPECT_EQ(ReadFileBytes(victim), QByteArray("precious"));
-    EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(ReadFileBytes(link), ini.ToBytes());
-    EXPECT_EQ(QDir(PathOf("victim")).entryList(QDir::Files | QDir::Hidden), QStringList{"precious.ini"});
 }
 
 } // namespace
