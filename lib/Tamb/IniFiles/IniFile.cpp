@@ -15,6 +15,9 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
 const QByteArray kUtf16LEBom("\xFF\xFE", 2);
 const QByteArray kUtf16BEBom("\xFE\xFF", 2);
 
+// The byte-order mark is cut off before decoding, so a second one is text.
+constexpr auto kDecoderFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
 bool SameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -31,11 +34,11 @@ QString Decode(QByteArrayView bytes, TIniEncoding encoding)
     case TIniEncoding::Ansi:
         return AnsiCodePage::Decode(bytes);
     case TIniEncoding::Utf8:
-        return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless).decode(bytes.sliced(3));
+        return QStringDecoder(QStringConverter::Utf8, kDecoderFlags).decode(bytes.sliced(3));
     case TIniEncoding::Utf16LE:
-        return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless).decode(bytes.sliced(2));
+        return QStringDecoder(QStringConverter::Utf16LE, kDecoderFlags).decode(bytes.sliced(2));
     case TIniEncoding::Utf16BE:
-        return QStringDecoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless).decode(bytes.sliced(2));
+        return QStringDecoder(QStringConverter::Utf16BE, kDecoderFlags).decode(bytes.sliced(2));
     }
     return {};
 }

@@ -163,6 +163,14 @@ TEST(IniFile, AByteOrderMarkPicksTheEncodingAndIsWrittenBack)
     }
 }
 
+TEST(IniFile, OnlyTheFirstByteOrderMarkIsTheMark)
+{
+    const QByteArray file("\xEF\xBB\xBF\xEF\xBB\xBFk=v\r\n");
+    const TIniFile ini = TIniFile::FromBytes(file);
+    EXPECT_EQ(ini.ToBytes(), file);
+    EXPECT_EQ(ini.Encoding(), TIniEncoding::Utf8);
+}
+
 TEST(IniFile, TextTheCodePageCannotHoldIsWrittenAsUtf8InsteadOfLost)
 {
     TIniFile ini = TIniFile::FromBytes("[S]\nplain=caf\xE9\n");
