@@ -1,15 +1,22 @@
 // Start-up time of the workbench: from launching the program to its main
-// window being on screen. Run from the build's bin/ folder with a display.
+// window being on screen, and the same for a bare Qt Widgets program with one
+// QMainWindow built with the same flags, measured in the same run, so that
+// start-up cannot grow unnoticed as the tools arrive. Run from the build's
+// bin/ folder with a display.
 //
-// The program is started with LARKSPAN_EXIT_WHEN_SHOWN=1, which makes it print
-// "shown" as soon as the main window is exposed and then quit; the time is
-// taken when that line arrives, so shutting down is not counted. Every run uses
-// the same private home folder, so nothing of the real user's is read or
-// written; one warm-up run, not counted, fills the font caches there.
+// The programs are started with LARKSPAN_EXIT_WHEN_SHOWN=1, which makes the
+// workbench print "shown" as soon as the main window is exposed and then quit
+// (the bare program always does); the time is taken when that line arrives,
+// so shutting down is not counted. Every run uses the same private home
+// folder, so nothing of the real user's is read or written. The data folder
+// there holds settings, templates and window status, so start-up loads them
+// as it does for a user who has saved them. One warm-up run of each, not
+// counted, fills the font caches; the two programs then take turns.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,19 +29,58 @@ namespace {
 constexpr int kRuns = 5;
 constexpr int kRunTimeoutMs = 30000;
 constexpr double kGoalMs = 500;
+constexpr double kGoalRatio = 1.5;
 
-QString ProgramPath()
+const QString kStartupKey = QStringLiteral("startup_ms");
+const QString kRatioKey = QStringLiteral("startup_vs_bare_qt_ratio");
+
+QString FindProgram(const QStringList& candidates)
 {
-    const QStringList candidates = {
-        QDir::current().filePath(QStringLiteral("Larkspan")),
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/Larkspan")),
-    };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isExecutable()) {
             return QFileInfo(candidate).absoluteFilePath();
         }
     }
     return {};
+}
+
+QString ProgramPath()
+{
+    return FindProgram({
+        QDir::current().filePath(QStringLiteral("Larkspan")),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/Larkspan")),
+    });
+}
+
+QString BareProgramPath()
+{
+    return FindProgram({QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("startup_bare_qt_window"))});
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Settings, templates and window status as a user who has saved them has.
+bool SeedDataFolder(const QString& configHome)
+{
+    const QString data = configHome + QStringLiteral("/Tamberlo Software/Larkspan/");
+    return WriteFile(data + QStringLiteral("config.ini"),
+                     "[General]\r\nTheme index=0\r\nUpdate checking=0\r\nUpdate check interval=5\r\n"
+                     "Load last project on startup=0\r\nSync split menu sizes=1\r\n\r\n"
+                     "[Advanced]\r\nException handling=2\r\n\r\n[Modules]\r\nUse Edge WebView2=1\r\n")
+           && WriteFile(data + QStringLiteral("templates/header.template"),
+                        "\xEF\xBB\xBF" "Accept: */*\r\nUser-Agent: Larkspan\r\n")
+           && WriteFile(data + QStringLiteral("templates/body.template"), "\xEF\xBB\xBF{}\r\n")
+           && WriteFile(data + QStringLiteral("status.ini"),
+                        "[Last session]\r\nSplitsize network-protocol=300\r\nSplitsize TCP server=310\r\n"
+                        "Netpanel size headers=150\r\nAlpha blend=255\r\n")
+           && WriteFile(data + QStringLiteral("form.ini"),
+                        "[Main]\r\nState=0\r\nLeft=40\r\nTop=40\r\nWidth=1336\r\nHeight=760\r\nScale=1\r\n"
+                        "Restore data=0\r\n");
 }
 
 QProcessEnvironment Environment(const QString& home)
@@ -89,12 +135,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList keys = app.arguments().mid(1);
-    if (!keys.isEmpty() && !keys.contains(QStringLiteral("startup_ms"))) {
+    const bool wantStartup = keys.isEmpty() || keys.contains(kStartupKey);
+    const bool wantRatio = keys.isEmpty() || keys.contains(kRatioKey);
+    if (!wantStartup && !wantRatio) {
         return 0;
     }
     const QString program = ProgramPath();
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "bench_startup: Larkspan not found (run from the build's bin/ folder)\n");
+    const QString bare = BareProgramPath();
+    if (program.isEmpty() || bare.isEmpty()) {
+        std::fprintf(stderr, "bench_startup: Larkspan or startup_bare_qt_window not found "
+                             "(run from the build's bin/ folder)\n");
         return 1;
     }
     QTemporaryDir home;
@@ -103,20 +153,32 @@ int main(int argc, char** argv)
         return 1;
     }
     const QProcessEnvironment environment = Environment(home.path());
+    if (!SeedDataFolder(environment.value(QStringLiteral("XDG_CONFIG_HOME")))) {
+        std::fprintf(stderr, "bench_startup: cannot write the settings files\n");
+        return 1;
+    }
 
-    if (!TimeOneStart(program, environment)) {
-        std::fprintf(stderr, "bench_startup: the main window never showed (is there a display?)\n");
+    if (!TimeOneStart(program, environment) || !TimeOneStart(bare, environment)) {
+        std::fprintf(stderr, "bench_startup: a window never showed (is there a display?)\n");
         return 1;
     }
     double total = 0;
+    double bareTotal = 0;
     for (int run = 0; run < kRuns; ++run) {
         const std::optional<double> ms = TimeOneStart(program, environment);
-        if (!ms) {
-            std::fprintf(stderr, "bench_startup: run %d did not show the main window\n", run + 1);
+        const std::optional<double> bareMs = TimeOneStart(bare, environment);
+        if (!ms || !bareMs) {
+            std::fprintf(stderr, "bench_startup: run %d did not show a window\n", run + 1);
             return 1;
         }
         total += *ms;
+        bareTotal += *bareMs;
     }
-    std::printf("bench startup_ms = %.1f ms (goal %.0f)\n", total / kRuns, kGoalMs);
+    if (wantStartup) {
+        std::printf("bench %s = %.1f ms (goal %.0f)\n", qPrintable(kStartupKey), total / kRuns, kGoalMs);
+    }
+    if (wantRatio) {
+        std::printf("bench %s = %.2f ratio (goal <= %.1f)\n", qPrintable(kRatioKey), total / bareTotal, kGoalRatio);
+    }
     return 0;
 }

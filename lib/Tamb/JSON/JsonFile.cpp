@@ -2,14 +2,10 @@
 
 #include "Tamb/JSON/JsonParser.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
-
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace Tamb {
 
@@ -29,15 +25,9 @@ void SaveToFile(const IJValue& value, const QString& filePath, TJSaveFlags flags
     QByteArray bytes("\xEF\xBB\xBF");
     bytes.append(text.toUtf8());
 
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        RaiseFileError("write", filePath, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        RaiseFileError("write", filePath, file.errorString());
-    if (flags.testFlag(TJSaveFlag::FlushFileToDisk) && ::fsync(file.handle()) != 0)
-        RaiseFileError("write", filePath, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!file.commit())
-        RaiseFileError("write", filePath, file.errorString());
+    QString reason;
+    if (!Platform::WriteFileAtomically(filePath, bytes, flags.testFlag(TJSaveFlag::FlushFileToDisk), &reason))
+        RaiseFileError("write", filePath, reason);
 }
 
 IJValue LoadFromFile(const QString& filePath)

@@ -3,16 +3,22 @@
 #include "shell/ui/ActivityLog.h"
 #include "shell/ui/Application.h"
 #include "shell/ui/CategoryStack.h"
+#include "shell/ui/FormState.h"
 #include "shell/ui/LayoutRules.h"
 #include "shell/ui/MainLayout.h"
+#include "shell/ui/MainStatus.h"
 #include "shell/ui/Theme.h"
 #include "shell/ui/ToolTabWidget.h"
 #include "shell/ui/UIAbout.h"
 #include "shell/ui/UIActionWait.h"
 #include "shell/ui/UIPleaseWait.h"
+#include "shell/ui/UISettings.h"
 #include "shell/ui/ProductInfo.h"
 #include "shell/ui/WidgetPrompts.h"
 
+#include "shell/SettingsStore.h"
+
+#include "Tamb/IniFiles/IniFile.h"
 #include "Tamb/SystemThreads/HandOff.h"
 #include "platform/KnownFolders.h"
 #include "platform/gui/DesktopShell.h"
@@ -88,7 +94,7 @@ constexpr TMenuCommand kCommandsAwaitingHooks[] = {
     TMenuCommand::NewProject,      TMenuCommand::OpenProject,        TMenuCommand::SaveProject,
     TMenuCommand::SaveProjectAs,   TMenuCommand::ClearHistory,       TMenuCommand::OpenLastProject,
     TMenuCommand::HtmlNetRequests, TMenuCommand::ExportResponseBody, TMenuCommand::ResizePanel,
-    TMenuCommand::Settings,        TMenuCommand::CheckForUpdates,
+    TMenuCommand::CheckForUpdates,
 };
 
 // A menu entry: a command, a separator, or the History submenu.
@@ -107,6 +113,9 @@ constexpr TMenuEntry kHistory{TEntryKind::HistoryMenu};
 const QString kOpacityCaption = QStringLiteral("Form opacity: %1");
 
 constexpr int kOpacityHotKeyLimit = 100;
+
+const QString kStatusFileName = QStringLiteral("status.ini");
+const QString kFormFileName = QStringLiteral("form.ini");
 
 // Whole number as the opacity box accepts it; anything else raises.
 long long ParseWholeNumber(const QString& text)
@@ -287,13 +296,10 @@ void TMain::BuildStatusBar()
     };
     QLabel* status = makePanel(0, QStringLiteral("Status: Waiting..."));
     status->setFixedWidth(250);
-    status->setAccessibleName(QStringLiteral("Status"));
     QLabel* counters = makePanel(1, QStringLiteral("0 errors, 0 warnings"));
     counters->setFixedWidth(150);
-    counters->setAccessibleName(QStringLiteral("Log counters"));
     QLabel* notice = makePanel(2, ProductInfo::StatusBarNotice());
     notice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    notice->setAccessibleName(QStringLiteral("Notice"));
     statusBar()->addWidget(status);
     statusBar()->addWidget(counters);
     statusBar()->addPermanentWidget(notice, 1);
@@ -309,6 +315,7 @@ void TMain::ConnectShellCommands()
     ConnectCommand(TMenuCommand::About, [this] { AboutClick(); });
     ConnectCommand(TMenuCommand::GetSupport, [this] { GetSupportClick(); });
     ConnectCommand(TMenuCommand::LogViewer, [this] { m_activityLog->ShowViewer(); });
+    ConnectCommand(TMenuCommand::Settings, [this] { OpenSettings(); });
 }
 
 void TMain::ConnectCommand(TMenuCommand command, const std::function<void()>& work)
@@ -325,6 +332,9 @@ void TMain::FormCreate()
         InstallExceptionHandler();
         ComputeDataFolder();
         ShowFirstTab();
+        RunLoggingFailure(QStringLiteral("Could not load settings. Error: "), [this] { SettingsLoad(); });
+        RunLoggingFailure(QStringLiteral("Could not load last session information. Error: "),
+                          [this] { StatusLoad(); });
         LoadVendorTable();
         ApplyTheme(-1);
     });
@@ -341,6 +351,48 @@ void TMain::ComputeDataFolder()
 {
     m_dataFolder = Platform::GetAppDataFolder(Platform::MakerFolderName(), QStringLiteral("Larkspan"), 1, true);
     m_recentsPath = m_dataFolder + QStringLiteral("recents.txt");
+}
+
+void TMain::RunLoggingFailure(const QString& warning, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        AddLog(warning + QString::fromUtf8(error.what()), TLogLevel::Warning);
+    }
+}
+
+void TMain::SettingsLoad()
+{
+    TSettingsStore(m_dataFolder).Load(m_appSettings);
+}
+
+void TMain::SettingsSave()
+{
+    TSettingsStore(m_dataFolder).Save(m_appSettings);
+}
+
+void TMain::StatusLoad()
+{
+    FormState::LoadFormState(*this, m_dataFolder + kFormFileName);
+    const QString statusPath = m_dataFolder + kStatusFileName;
+    const Tamb::TIniFile ini = Tamb::TIniFile::Load(statusPath);
+    MainStatus::Apply(*this, TWindowStatus::Read(ini, MainStatus::Collect(*this)));
+}
+
+void TMain::StatusSave()
+{
+    FormState::SaveFormState(*this, m_dataFolder + kFormFileName);
+    const QString statusPath = m_dataFolder + kStatusFileName;
+    Tamb::TIniFile ini = Tamb::TIniFile::Load(statusPath);
+    MainStatus::Collect(*this).Write(ini);
+    ini.Save(statusPath);
+}
+
+void TMain::OpenSettings()
+{
+    TFormSettings settings(*this);
+    settings.exec();
 }
 
 void TMain::LoadVendorTable()
@@ -364,6 +416,8 @@ void TMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A window status that cannot be saved must not keep the program open.
+    RunGuarded([this] { StatusSave(); });
     Shutdown();
     event->accept();
 }

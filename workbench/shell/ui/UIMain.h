@@ -94,6 +94,16 @@ public:
 
     // -1 uses the theme of the settings.
     void ApplyTheme(int themeOverride);
+
+    // Settings (config.ini and the templates) and window status (form.ini and
+    // status.ini) in the data folder. Each raises when a file cannot be read
+    // or written.
+    void SettingsLoad();
+    void SettingsSave();
+    void StatusLoad();
+    void StatusSave();
+    // The settings window, modal.
+    void OpenSettings();
     void RecurseApply(QWidget* control);
     void UpdateCaptionBar();
 
@@ -161,6 +171,8 @@ private:
     void ComputeDataFolder();
     void LoadVendorTable();
     void ShowFirstTab();
+    // Runs a start-up step whose failure is only logged as a warning.
+    void RunLoggingFailure(const QString& warning, const std::function<void()>& step);
 
     bool QueryClose();
     void Shutdown();

@@ -145,8 +145,9 @@ private slots:
                               "S&ave Project As...", "-", "&History", "O&pen Last used Project", "-", "Ex&it"}));
         QCOMPARE(MenuEntries(menu("MenuHistory")), (QStringList{"&Clear history", "-"}));
         QCOMPARE(MenuEntries(menu("MenuAction")), (QStringList{"&HTML NET REQUESTS", "&Export Response Body"}));
+        // Restoring the window status at start captions the opacity command.
         QCOMPARE(MenuEntries(menu("MenuView")), (QStringList{"&Always on top", "-", "&Resize panel", "-",
-                                                              "&Form opacity: 255", "-", "&Settings..."}));
+                                                              "Form opacity: 255", "-", "&Settings..."}));
         QCOMPARE(MenuEntries(menu("MenuTools")), (QStringList{"&Log Viewer"}));
         QCOMPARE(MenuEntries(menu("MenuHelp")),
                  (QStringList{"&About", "-", "&Check for updates...", "-", "&Get Support"}));
@@ -379,9 +380,7 @@ private slots:
         QCOMPARE(m_main->TransparencyOn(), transparent);
         QCOMPARE(m_main->TransparencyHotKeyEnabled(), hotKey);
         QVERIFY(qAbs(m_main->windowOpacity() - (transparent ? opacity / 255.0 : 1.0)) < 0.01);
-        const QString caption = input == QStringLiteral("abc") ? QStringLiteral("&Form opacity: 255")
-                                                              : QStringLiteral("Form opacity: %1").arg(opacity);
-        QCOMPARE(m_main->Command(TMenuCommand::FormOpacity)->text(), caption);
+        QCOMPARE(m_main->Command(TMenuCommand::FormOpacity)->text(), QStringLiteral("Form opacity: %1").arg(opacity));
     }
 
     void formOpacityCancelChangesNothing()

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace Tamb {
+
+// A file that cannot be read or written, or a name or value that an INI file
+// cannot hold. The message is the text shown to the user or logged.
+class EIniFileError : public std::runtime_error {
+public:
+    explicit EIniFileError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+
+    const QString& Message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// How the file's text is stored: the 8-bit code page (Windows-1252), or a
+// Unicode form announced by a byte-order mark.
+enum class TIniEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// An INI file held in memory: section lines ("[name]") and key lines
+// ("key=value"). Section and key names are compared without regard to case.
+// Rewriting keeps every line it does not change (unknown sections and keys,
+// comments, malformed lines), writes changed keys where they stand and adds
+// new ones at the end of their section, so a file survives being loaded and
+// saved by a program that knows only some of its keys.
+//
+// A value is everything after the first equals sign, spaces at either end
+// included, so every text written reads back as it was. Key names are read
+// without the spaces around them.
+class TIniFile {
+public:
+    TIniFile() = default;
+
+    // Reads `path`; a missing file reads as an empty one. Raises when the file
+    // exists but cannot be read.
+    static TIniFile Load(const QString& path);
+    // A byte-order mark picks the encoding; without one the bytes are read in
+    // the 8-bit code page.
+    static TIniFile FromBytes(QByteArrayView bytes);
+
+    // The file's bytes: in the encoding it was read in, with its byte-order
+    // mark. A file in the 8-bit code page that has gained a character outside
+    // it is written as UTF-8 with a byte-order mark instead, as the code page
+    // would lose that character.
+    QByteArray ToBytes() const;
+    // Replaces `path` as one step (see Platform::WriteFileAtomically). Raises
+    // when it cannot be written; the previous file is then untouched.
+    void Save(const QString& path) const;
+
+    TIniEncoding Encoding() const { return m_encoding; }
+    void SetEncoding(TIniEncoding encoding) { m_encoding = encoding; }
+
+    // Section names in the order they first appear, each once.
+    QStringList Sections() const;
+    // Key names of a section in file order, each once.
+    QStringList Keys(const QString& section) const;
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+
+    // The value, or nothing when the key is missing. With a key given more
+    // than once the first one counts.
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    // A decimal number, or hexadecimal after "0x"; a missing key, or a value
+    // that is not a number in the 32-bit range, gives the default.
+    int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    // Read as an integer; non-zero is true.
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    // Raises when the name or value cannot be stored in an INI line (a line
+    // break, an equals sign or bracket in a name, spaces around a name).
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    // "1" or "0".
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+    // The number in `text` as ReadInteger takes it, or nothing.
+    static std::optional<int> ParseInteger(QStringView text);
+
+private:
+    enum class TLineKind { Other, Section, Key };
+    struct TLine {
+        TLineKind kind = TLineKind::Other;
+        QString text;  // the whole line for Other and Section; the part before "=" for Key
+        QString name;  // section or key name, without surrounding spaces
+        QString value; // Key only
+    };
+
+    static TLine ParseLine(const QString& line);
+    static QString LineText(const TLine& line);
+    // Index of the key line, or -1.
+    qsizetype FindKey(const QString& section, const QString& key) const;
+
+    std::vector<TLine> m_lines;
+    TIniEncoding m_encoding = TIniEncoding::Ansi;
+};
+
+} // namespace Tamb
