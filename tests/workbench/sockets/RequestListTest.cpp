@@ -1,8 +1,8 @@
 #include "sockets/RequestList.h"
 
-#include <Tamb/SystemThreads/HandOff.h>
-
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -154,15 +154,17 @@ TEST(RequestList, ConcurrentAppendsAgreeWithTheRowsForAReaderOnTheUiThread)
                 indices[t].push_back(list.Recieve(data, QStringLiteral("10.0.0.%1").arg(t), 1000));
             }
             finished.fetch_add(1);
-            Tamb::HandOff::WakeUiThread();
         });
     }
-    const bool done = Tamb::HandOff::WaitOnUiThread(
-        [&] {
-            check();
-            return finished.load() == Threads;
-        },
-        std::chrono::seconds(60));
+    // The UI thread runs its event loop meanwhile, as the program does, so
+    // batches arrive once per frame while the workers still append.
+    QElapsedTimer waited;
+    waited.start();
+    while (finished.load() != Threads && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        check();
+    }
+    const bool done = finished.load() == Threads;
     for (std::thread& worker : workers) {
         worker.join();
     }
