@@ -109,7 +109,12 @@ void BenchOverhead()
 {
     TRequestList list(TRequestList::TRowKind::WithHost);
     const QString host = QStringLiteral("192.168.10.20");
-    const size_t before = mallinfo2().uordblks;
+    // Small blocks and the large ones the allocator maps by themselves.
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = inUse();
     for (int i = 0; i < Count; ++i) {
         list.Recieve(QByteArray(64, static_cast<char>(i)), host, 40000);
         if (i % 1000 == 999) {
@@ -117,7 +122,7 @@ void BenchOverhead()
         }
     }
     list.Flush();
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = inUse();
     const double overhead = (static_cast<double>(after) - static_cast<double>(before) - 64.0 * Count) / Count;
     std::printf("bench packet_overhead_bytes = %.1f B (goal 64)\n", overhead);
 }

@@ -41,8 +41,11 @@ void EditorWrite(TConsole* editor, const QString& text)
 
 TConsole::TConsole(QWidget* parent)
     : QPlainTextEdit(parent)
-    , m_batch([this](std::vector<TConsoleEntry>&& entries) { Show(std::move(entries)); })
+    , m_pace(new QTimer(this))
+    , m_batch([this](std::vector<TConsoleEntry>&& entries) { Take(std::move(entries)); })
 {
+    m_pace->setSingleShot(true);
+    connect(m_pace, &QTimer::timeout, this, [this] { ShowWaiting(EntriesPerStep); });
     setReadOnly(true);
     setUndoRedoEnabled(false);
     // Read-only, yet the caret can be placed (the follow rule looks at it).
@@ -61,19 +64,49 @@ void TConsole::Post(TConsoleEntry entry)
 {
     m_batch.Append(std::move(entry));
     if (Tamb::HandOff::IsUiThread()) {
-        m_batch.Flush();
+        Flush();
     }
 }
 
 void TConsole::Flush()
 {
     m_batch.Flush();
+    ShowWaiting(m_waiting.size());
 }
 
 void TConsole::ClearLogs()
 {
-    m_batch.Flush();
+    Flush();
     clear();
+}
+
+void TConsole::Take(std::vector<TConsoleEntry>&& entries)
+{
+    if (m_waitingFrom == m_waiting.size()) {
+        m_waiting = std::move(entries);
+        m_waitingFrom = 0;
+    } else {
+        m_waiting.insert(m_waiting.end(), std::make_move_iterator(entries.begin()),
+                         std::make_move_iterator(entries.end()));
+    }
+    ShowWaiting(EntriesPerStep);
+}
+
+void TConsole::ShowWaiting(std::size_t limit)
+{
+    const std::size_t count = std::min(limit, m_waiting.size() - m_waitingFrom);
+    if (count > 0) {
+        const TConsoleEntry* first = m_waiting.data() + m_waitingFrom;
+        Show(first, first + count);
+        m_waitingFrom += count;
+    }
+    if (m_waitingFrom < m_waiting.size()) {
+        m_pace->start(0); // after what the window has to do meanwhile
+        return;
+    }
+    m_pace->stop();
+    m_waiting.clear();
+    m_waitingFrom = 0;
 }
 
 QColor TConsole::TimeStampColour()
@@ -119,7 +152,7 @@ int TConsole::StyleIndex(int dateLength, int titleLength, const QColor& backgrou
     return index;
 }
 
-void TConsole::Show(std::vector<TConsoleEntry>&& entries)
+void TConsole::Show(const TConsoleEntry* begin, const TConsoleEntry* end)
 {
     QTextDocument* doc = document();
     const QTextCursor caret = textCursor();
@@ -130,8 +163,9 @@ void TConsole::Show(std::vector<TConsoleEntry>&& entries)
 
     QString text;
     std::vector<int> styles;
-    styles.reserve(entries.size());
-    for (const TConsoleEntry& entry : entries) {
+    styles.reserve(static_cast<std::size_t>(end - begin));
+    for (const TConsoleEntry* it = begin; it != end; ++it) {
+        const TConsoleEntry& entry = *it;
         if (entry.Raw) {
             styles.push_back(-1);
         } else {
@@ -148,12 +182,12 @@ void TConsole::Show(std::vector<TConsoleEntry>&& entries)
         text.append(QChar::ParagraphSeparator);
     }
 
-    QTextCursor end(doc);
-    end.movePosition(QTextCursor::End);
-    QTextBlock block = end.block(); // the empty last line the first entry fills
-    end.beginEditBlock();
-    end.insertText(text, DefaultFormat());
-    end.endEditBlock();
+    QTextCursor tail(doc);
+    tail.movePosition(QTextCursor::End);
+    QTextBlock block = tail.block(); // the empty last line the first entry fills
+    tail.beginEditBlock();
+    tail.insertText(text, DefaultFormat());
+    tail.endEditBlock();
     for (const int style : styles) {
         block.setUserState(style);
         block = block.next();

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <map>
 #include <tuple>
@@ -41,6 +42,9 @@ class TConsole final : public QPlainTextEdit {
 
 public:
     static constexpr int FollowLines = 4;
+    // Entries laid out in one step at most; more wait for the next frame, so
+    // a flood never holds the window for long.
+    static constexpr std::size_t EntriesPerStep = 4096;
 
     explicit TConsole(QWidget* parent = nullptr);
     ~TConsole() override;
@@ -72,7 +76,10 @@ private:
         QColor titleText;
     };
 
-    void Show(std::vector<TConsoleEntry>&& entries);
+    // Takes a delivered batch; a flood is shown a frame's worth at a time.
+    void Take(std::vector<TConsoleEntry>&& entries);
+    void ShowWaiting(std::size_t limit);
+    void Show(const TConsoleEntry* begin, const TConsoleEntry* end);
     int StyleIndex(int dateLength, int titleLength, const QColor& background, const QColor& text);
     QString TimeStamp(qint64 time);
     void StyleVisibleEntries();
@@ -81,6 +88,10 @@ private:
     std::map<std::tuple<int, int, QRgb, QRgb>, int> m_styleIndex;
     qint64 m_lastSecond = -1;
     QString m_lastStamp;
+    // Delivered entries not shown yet, from m_waitingFrom on.
+    std::vector<TConsoleEntry> m_waiting;
+    std::size_t m_waitingFrom = 0;
+    QTimer* m_pace;
     Tamb::TUiBatch<TConsoleEntry> m_batch;
 };
 
