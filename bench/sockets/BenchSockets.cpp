@@ -70,6 +70,18 @@ double RunUntil(const std::function<bool()>& done)
     return longestGap;
 }
 
+// Shows `widget` at the size given and waits until it is on screen.
+bool ShowWidget(QWidget& widget, int width, int height)
+{
+    widget.resize(width, height);
+    widget.show();
+    if (!QTest::qWaitForWindowExposed(&widget)) {
+        std::fprintf(stderr, "%s was not shown\n", widget.metaObject()->className());
+        return false;
+    }
+    return true;
+}
+
 bool Wanted(const QStringList& keys, std::initializer_list<const char*> own)
 {
     if (keys.isEmpty()) {
@@ -83,10 +95,7 @@ void BenchPackets()
     TSilentPrompts prompts;
     TRequestList list(TRequestList::TRowKind::WithHost);
     TPacketListView view(list, prompts, QStringLiteral("ListView4"), QStringLiteral("ATBinHex2"));
-    view.resize(1000, 600);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) {
-        std::fprintf(stderr, "the packet list was not shown\n");
+    if (!ShowWidget(view, 1000, 600)) {
         return;
     }
     QElapsedTimer clock;
@@ -130,10 +139,7 @@ void BenchOverhead()
 void BenchConsole()
 {
     TConsole console;
-    console.resize(1000, 600);
-    console.show();
-    if (!QTest::qWaitForWindowExposed(&console)) {
-        std::fprintf(stderr, "the console was not shown\n");
+    if (!ShowWidget(console, 1000, 600)) {
         return;
     }
     QElapsedTimer clock;
@@ -159,10 +165,7 @@ void BenchHexView()
         payload[i] = static_cast<char>(i / 4096);
     }
     THexView view;
-    view.resize(800, 600);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) {
-        std::fprintf(stderr, "the hex view was not shown\n");
+    if (!ShowWidget(view, 800, 600)) {
         return;
     }
     QElapsedTimer clock;

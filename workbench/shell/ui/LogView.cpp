@@ -17,7 +17,7 @@ namespace {
 
 // A block's user state carries its entry's style: the level and the length of
 // the echoed date, plus a flag once the formats sit on the block's layout.
-constexpr int StyleApplied = 1 << 24;
+constexpr int StyleApplied = TLazyFormatView::FormatsApplied;
 
 int StyleCode(TLogLevel level, int dateLength)
 {
@@ -57,7 +57,7 @@ private:
 };
 
 TLogView::TLogView(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : TLazyFormatView(parent)
     , m_margin(new TMargin(this))
 {
     setReadOnly(true);
@@ -204,28 +204,6 @@ QList<QTextLayout::FormatRange> TLogView::EntryFormats(const QTextBlock& block) 
     }
     ranges.append({tagStart, static_cast<int>(LevelTag(static_cast<TLogLevel>(level)).size()), m_tagFormats[level]});
     return ranges;
-}
-
-void TLogView::StyleVisibleEntries()
-{
-    const int bottom = viewport()->height();
-    QTextBlock block = firstVisibleBlock();
-    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
-    while (block.isValid() && top <= bottom) {
-        const int state = block.userState();
-        if (state > 0 && (state & StyleApplied) == 0) {
-            block.layout()->setFormats(EntryFormats(block));
-            block.setUserState(state | StyleApplied);
-        }
-        top += blockBoundingRect(block).height();
-        block = block.next();
-    }
-}
-
-void TLogView::paintEvent(QPaintEvent* event)
-{
-    StyleVisibleEntries();
-    QPlainTextEdit::paintEvent(event);
 }
 
 int TLogView::LineNumber(int lineCount, int line)

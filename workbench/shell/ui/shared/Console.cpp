@@ -14,7 +14,7 @@ namespace {
 
 // A block's user state is the index of its entry's style, with this flag once
 // the formats sit on the block's layout; raw entries keep the default -1.
-constexpr int StyleApplied = 1 << 30;
+constexpr int StyleApplied = TLazyFormatView::FormatsApplied;
 
 } // namespace
 
@@ -40,7 +40,7 @@ void EditorWrite(TConsole* editor, const QString& text)
 }
 
 TConsole::TConsole(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : TLazyFormatView(parent)
     , m_pace(new QTimer(this))
     , m_batch([this](std::vector<TConsoleEntry>&& entries) { Take(std::move(entries)); })
 {
@@ -226,28 +226,6 @@ QList<QTextLayout::FormatRange> TConsole::EntryFormats(const QTextBlock& block) 
         ranges.append({style.dateLength + 1, style.titleLength, title});
     }
     return ranges;
-}
-
-void TConsole::StyleVisibleEntries()
-{
-    const int bottom = viewport()->height();
-    QTextBlock block = firstVisibleBlock();
-    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
-    while (block.isValid() && top <= bottom) {
-        const int state = block.userState();
-        if (state >= 0 && (state & StyleApplied) == 0) {
-            block.layout()->setFormats(EntryFormats(block));
-            block.setUserState(state | StyleApplied);
-        }
-        top += blockBoundingRect(block).height();
-        block = block.next();
-    }
-}
-
-void TConsole::paintEvent(QPaintEvent* event)
-{
-    StyleVisibleEntries();
-    QPlainTextEdit::paintEvent(event);
 }
 
 } // namespace Larkspan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/shared/LazyFormatView.h"
+
 #include <Tamb/SystemThreads/UiBatch.h>
 
 #include <QColor>
@@ -36,7 +38,7 @@ struct TConsoleEntry {
 //
 // Follow rule: a console whose caret is in its last four lines keeps showing
 // the newest line; one whose caret the user put higher keeps view and caret.
-class TConsole final : public QPlainTextEdit {
+class TConsole final : public TLazyFormatView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TConsole)
 
@@ -58,15 +60,12 @@ public:
     void ClearLogs();
 
     // The coloured spans of an entry's block (time stamp and title).
-    QList<QTextLayout::FormatRange> EntryFormats(const QTextBlock& block) const;
+    QList<QTextLayout::FormatRange> EntryFormats(const QTextBlock& block) const override;
     // Background of the console, the theme's window text, nothing bold.
     QTextCharFormat DefaultFormat() const;
     // "[" + local date and time + "]".
     static QString TimeStampText(qint64 time);
     static QColor TimeStampColour();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct TStyle {
@@ -82,7 +81,6 @@ private:
     void Show(const TConsoleEntry* begin, const TConsoleEntry* end);
     int StyleIndex(int dateLength, int titleLength, const QColor& background, const QColor& text);
     QString TimeStamp(qint64 time);
-    void StyleVisibleEntries();
 
     std::vector<TStyle> m_styles;
     std::map<std::tuple<int, int, QRgb, QRgb>, int> m_styleIndex;
