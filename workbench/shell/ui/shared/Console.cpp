@@ -36,6 +36,9 @@ void EditorWriteLog(TConsole* editor, const QString& title, const QColor& colour
 
 void EditorWrite(TConsole* editor, const QString& text)
 {
+    if (editor == nullptr) {
+        return; // a tool without a console has nowhere to dump to
+    }
     editor->Post({0, {}, {}, text, true});
 }
 

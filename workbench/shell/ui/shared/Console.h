@@ -99,7 +99,7 @@ QColor ContrastTextColor(const QColor& colour);
 // Any thread. A console entry: time stamp, then the title on `colour` when a
 // title is given, then the text. Nothing happens without a console.
 void EditorWriteLog(TConsole* editor, const QString& title, const QColor& colour, const QString& text);
-// Any thread. A raw entry: the text alone.
+// Any thread. A raw entry: the text alone (nothing without a console).
 void EditorWrite(TConsole* editor, const QString& text);
 
 } // namespace Larkspan
