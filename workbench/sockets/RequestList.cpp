@@ -11,7 +11,8 @@ namespace Larkspan {
 TRequestList::TRequestList(TRowKind kind, QObject* parent)
     : QAbstractTableModel(parent)
     , m_kind(kind)
-    , m_batch([this](std::vector<TServerRequest>&& records) { Deliver(std::move(records)); })
+    , m_pacer(RowsPerStep, [this](const TServerRequest* begin, const TServerRequest* end) { Insert(begin, end); })
+    , m_batch([this](std::vector<TServerRequest>&& records) { m_pacer.Take(std::move(records)); })
 {
 }
 
@@ -58,13 +59,13 @@ int TRequestList::Append(TServerRequest request)
     return index;
 }
 
-void TRequestList::Deliver(std::vector<TServerRequest>&& records)
+void TRequestList::Insert(const TServerRequest* begin, const TServerRequest* end)
 {
-    const int added = static_cast<int>(records.size());
+    const int added = static_cast<int>(end - begin);
     // Newest first: a batch goes in above the rows there are.
     beginInsertRows({}, 0, added - 1);
-    for (const TServerRequest& record : records) {
-        m_store.Append(record);
+    for (const TServerRequest* record = begin; record != end; ++record) {
+        m_store.Append(*record);
     }
     m_count.store(static_cast<int>(m_store.Count()), std::memory_order_release);
     endInsertRows();
@@ -73,6 +74,7 @@ void TRequestList::Deliver(std::vector<TServerRequest>&& records)
 void TRequestList::Flush()
 {
     m_batch.Flush();
+    m_pacer.ShowAll();
 }
 
 void TRequestList::Clear()
@@ -81,6 +83,7 @@ void TRequestList::Clear()
     // count from zero again.
     std::lock_guard lock(m_appendMutex);
     m_batch.Flush();
+    m_pacer.Discard();
     beginResetModel();
     m_appended = 0;
     m_store.Clear();

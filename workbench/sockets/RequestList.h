@@ -4,6 +4,7 @@
 #include "sockets/ServerRequest.h"
 
 #include <Tamb/SystemThreads/UiBatch.h>
+#include <Tamb/SystemThreads/UiPacer.h>
 
 #include <QAbstractTableModel>
 
@@ -26,6 +27,8 @@ class TRequestList final : public QAbstractTableModel {
 
 public:
     enum class TRowKind { Plain, WithHost };
+    // Rows put in place in one step at most; a flood takes several frames.
+    static constexpr std::size_t RowsPerStep = 16384;
     enum TColumn : int { ColumnType = 0, ColumnTime = 1, ColumnSize = 2, ColumnHost = 3, ColumnPort = 4 };
     // The mode of a row's record, for the drawn "Type" cell.
     static constexpr int ModeRole = Qt::UserRole + 1;
@@ -69,7 +72,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void Deliver(std::vector<TServerRequest>&& records);
+    void Insert(const TServerRequest* begin, const TServerRequest* end);
     QString TimeText(qint64 time) const;
 
     TRowKind m_kind;
@@ -78,6 +81,7 @@ private:
     // Hands out record indices in the order the batch keeps.
     std::mutex m_appendMutex;
     int m_appended = 0;
+    Tamb::TUiPacer<TServerRequest> m_pacer;
     Tamb::TUiBatch<TServerRequest> m_batch;
     // Rows of one burst share their second.
     mutable qint64 m_lastSecond = -1;

@@ -44,11 +44,9 @@ void EditorWrite(TConsole* editor, const QString& text)
 
 TConsole::TConsole(QWidget* parent)
     : TLazyFormatView(parent)
-    , m_pace(new QTimer(this))
-    , m_batch([this](std::vector<TConsoleEntry>&& entries) { Take(std::move(entries)); })
+    , m_pacer(EntriesPerStep, [this](const TConsoleEntry* begin, const TConsoleEntry* end) { Show(begin, end); })
+    , m_batch([this](std::vector<TConsoleEntry>&& entries) { m_pacer.Take(std::move(entries)); })
 {
-    m_pace->setSingleShot(true);
-    connect(m_pace, &QTimer::timeout, this, [this] { ShowWaiting(EntriesPerStep); });
     setReadOnly(true);
     setUndoRedoEnabled(false);
     // Read-only, yet the caret can be placed (the follow rule looks at it).
@@ -74,42 +72,13 @@ void TConsole::Post(TConsoleEntry entry)
 void TConsole::Flush()
 {
     m_batch.Flush();
-    ShowWaiting(m_waiting.size());
+    m_pacer.ShowAll();
 }
 
 void TConsole::ClearLogs()
 {
     Flush();
     clear();
-}
-
-void TConsole::Take(std::vector<TConsoleEntry>&& entries)
-{
-    if (m_waitingFrom == m_waiting.size()) {
-        m_waiting = std::move(entries);
-        m_waitingFrom = 0;
-    } else {
-        m_waiting.insert(m_waiting.end(), std::make_move_iterator(entries.begin()),
-                         std::make_move_iterator(entries.end()));
-    }
-    ShowWaiting(EntriesPerStep);
-}
-
-void TConsole::ShowWaiting(std::size_t limit)
-{
-    const std::size_t count = std::min(limit, m_waiting.size() - m_waitingFrom);
-    if (count > 0) {
-        const TConsoleEntry* first = m_waiting.data() + m_waitingFrom;
-        Show(first, first + count);
-        m_waitingFrom += count;
-    }
-    if (m_waitingFrom < m_waiting.size()) {
-        m_pace->start(0); // after what the window has to do meanwhile
-        return;
-    }
-    m_pace->stop();
-    m_waiting.clear();
-    m_waitingFrom = 0;
 }
 
 QColor TConsole::TimeStampColour()

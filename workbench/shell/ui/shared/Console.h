@@ -3,13 +3,13 @@
 #include "shell/ui/shared/LazyFormatView.h"
 
 #include <Tamb/SystemThreads/UiBatch.h>
+#include <Tamb/SystemThreads/UiPacer.h>
 
 #include <QColor>
 #include <QList>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <map>
 #include <tuple>
@@ -75,9 +75,6 @@ private:
         QColor titleText;
     };
 
-    // Takes a delivered batch; a flood is shown a frame's worth at a time.
-    void Take(std::vector<TConsoleEntry>&& entries);
-    void ShowWaiting(std::size_t limit);
     void Show(const TConsoleEntry* begin, const TConsoleEntry* end);
     int StyleIndex(int dateLength, int titleLength, const QColor& background, const QColor& text);
     QString TimeStamp(qint64 time);
@@ -86,10 +83,7 @@ private:
     std::map<std::tuple<int, int, QRgb, QRgb>, int> m_styleIndex;
     qint64 m_lastSecond = -1;
     QString m_lastStamp;
-    // Delivered entries not shown yet, from m_waitingFrom on.
-    std::vector<TConsoleEntry> m_waiting;
-    std::size_t m_waitingFrom = 0;
-    QTimer* m_pace;
+    Tamb::TUiPacer<TConsoleEntry> m_pacer;
     Tamb::TUiBatch<TConsoleEntry> m_batch;
 };
 
