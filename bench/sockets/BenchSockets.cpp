@@ -20,7 +20,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
+#include <QTableView>
 
 #include <malloc.h>
 

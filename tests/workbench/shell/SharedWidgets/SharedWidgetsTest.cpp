@@ -17,7 +17,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTreeView>
+#include <QTableView>
 
 #include <memory>
 #include <thread>
@@ -256,7 +256,7 @@ private slots:
         list.Sent(QByteArray("record 1"));
         list.Recieve(QByteArray("record 2"));
         list.Flush();
-        QTreeView* tree = view.List();
+        QTableView* tree = view.List();
         QCOMPARE(tree->objectName(), QStringLiteral("ListView3"));
 
         // No row selected: nothing happens.

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,7 +48,7 @@ TPacketListView::TPacketListView(TRequestList& requests, IPrompts& prompts, cons
     , m_requests(requests)
     , m_prompts(prompts)
     , m_pages(new QStackedLayout(this))
-    , m_list(new QTreeView(this))
+    , m_list(new QTableView(this))
     , m_hexPanel(new QWidget(this))
     , m_hexView(new THexView(m_hexPanel))
     , m_back(new QPushButton(QStringLiteral("Back to request list"), m_hexPanel))
@@ -58,15 +58,19 @@ TPacketListView::TPacketListView(TRequestList& requests, IPrompts& prompts, cons
     m_list->setObjectName(listName);
     m_list->setAccessibleName(QStringLiteral("Request list"));
     m_list->setModel(&m_requests);
-    m_list->setRootIsDecorated(false);
-    m_list->setItemsExpandable(false);
-    m_list->setUniformRowHeights(true); // rows are never measured one by one
-    m_list->setAllColumnsShowFocus(true);
+    // A report view: no row header, no grid, rows of one height that are
+    // never measured one by one.
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+    m_list->setShowGrid(false);
+    m_list->setWordWrap(false);
+    m_list->setCornerButtonEnabled(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setItemDelegateForColumn(TRequestList::ColumnType, new TTypeCellDelegate(m_list));
-    QHeaderView* header = m_list->header();
+    QHeaderView* header = m_list->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(TRequestList::ColumnTime, QHeaderView::Stretch);
     header->resizeSection(TRequestList::ColumnType, 60);
@@ -90,7 +94,7 @@ TPacketListView::TPacketListView(TRequestList& requests, IPrompts& prompts, cons
     m_pages->addWidget(m_hexPanel);
     m_pages->setCurrentWidget(m_list);
 
-    connect(m_list, &QTreeView::doubleClicked, this, &TPacketListView::ShowSelectedPacket);
+    connect(m_list, &QTableView::doubleClicked, this, &TPacketListView::ShowSelectedPacket);
     connect(m_back, &QPushButton::clicked, this, &TPacketListView::ShowList);
 
     QAction* exportAction = m_menu->addAction(QStringLiteral("Export..."));

@@ -8,7 +8,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
-class QTreeView;
+class QTableView;
 
 namespace Larkspan {
 
@@ -30,7 +30,7 @@ public:
                     QWidget* parent = nullptr);
 
     TRequestList& Requests() const { return m_requests; }
-    QTreeView* List() const { return m_list; }
+    QTableView* List() const { return m_list; }
     THexView* HexView() const { return m_hexView; }
     QPushButton* BackButton() const { return m_back; }
     bool HexShown() const;
@@ -55,7 +55,7 @@ private:
     TRequestList& m_requests;
     IPrompts& m_prompts;
     QStackedLayout* m_pages;
-    QTreeView* m_list;
+    QTableView* m_list;
     QWidget* m_hexPanel;
     THexView* m_hexView;
     QPushButton* m_back;
