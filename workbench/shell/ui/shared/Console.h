@@ -32,8 +32,8 @@ struct TConsoleEntry {
 //
 // Entries may come from any thread. Workers hand them over without waiting;
 // the user-interface thread takes all that wait once per frame and inserts
-// them as one piece of text, so a flood of lines costs one layout step per
-// frame. Each entry is one block; the coloured time stamp and title are laid
+// them as one piece of text (a flood in a few steps of EntriesPerStep), so
+// lines never cost a layout step each. Each entry is one block; the coloured time stamp and title are laid
 // over the block's text when it is first painted.
 //
 // Follow rule: a console whose caret is in its last four lines keeps showing
