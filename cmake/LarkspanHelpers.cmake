@@ -35,7 +35,8 @@ endfunction()
 function(larkspan_add_area AREA)
   cmake_parse_arguments(A "" "" "LIBS;UI_LIBS" ${ARGN})
   file(GLOB engine_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h
+  # ui/ may be split into folders by concern; they all belong to `<area>_ui`.
+  file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.qrc)
   add_library(${AREA} STATIC ${engine_sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${AREA} PUBLIC ${CMAKE_SOURCE_DIR}/workbench)

@@ -105,14 +105,23 @@ private:
     void Deliver()
     {
         m_requested = false; // records appended from here on ask again
+        // All shards are taken under their locks at once: a record numbered
+        // while they were taken one by one could land in a shard already
+        // emptied and arrive after a later one. Held together, what is taken
+        // is exactly the records numbered so far.
+        std::array<std::vector<TEntry>, ShardCount> parts;
+        {
+            std::array<std::unique_lock<std::mutex>, ShardCount> locks;
+            for (std::size_t i = 0; i < ShardCount; ++i) {
+                locks[i] = std::unique_lock(m_shards[i].mutex);
+            }
+            for (std::size_t i = 0; i < ShardCount; ++i) {
+                parts[i].swap(m_shards[i].records);
+            }
+        }
         std::vector<TEntry> taken;
         int nonEmpty = 0;
-        for (TShard& shard : m_shards) {
-            std::vector<TEntry> part;
-            {
-                std::lock_guard lock(shard.mutex);
-                part.swap(shard.records);
-            }
+        for (std::vector<TEntry>& part : parts) {
             if (part.empty()) {
                 continue;
             }

@@ -1,6 +1,8 @@
 #include "shell/ui/LogView.h"
 
-#include <QLocale>
+#include "shell/BlockText.h"
+#include "shell/DateTimeText.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -15,7 +17,7 @@ namespace {
 
 // A block's user state carries its entry's style: the level and the length of
 // the echoed date, plus a flag once the formats sit on the block's layout.
-constexpr int StyleApplied = 1 << 24;
+constexpr int StyleApplied = TLazyFormatView::FormatsApplied;
 
 int StyleCode(TLogLevel level, int dateLength)
 {
@@ -26,58 +28,6 @@ int LevelIndex(TLogLevel level)
 {
     const int index = static_cast<int>(level);
     return index >= 0 && index <= 2 ? index : 2;
-}
-
-// The locale's short date and its time with seconds; the time-zone name of
-// the long time format is left out, the log is in local time anyway.
-QString LocaleDateTimeFormat()
-{
-    const QLocale locale;
-    const QString time = locale.timeFormat(QLocale::LongFormat);
-    QString kept;
-    bool quoted = false;
-    for (const QChar ch : time) {
-        if (ch == u'\'') {
-            quoted = !quoted;
-        }
-        if (quoted || ch != u't') {
-            kept.append(ch);
-        }
-    }
-    return locale.dateFormat(QLocale::ShortFormat) + u' ' + kept.simplified();
-}
-
-// The document also starts a new block at its frame marks (two noncharacters);
-// in a message they can only be garbage, and show as replacement characters.
-bool IsFrameMark(QChar ch)
-{
-    return ch.unicode() == 0xFDD0 || ch.unicode() == 0xFDD1;
-}
-
-// A message keeps to its entry's block: its own line breaks become soft ones.
-void AppendMessage(QString& text, const QString& message)
-{
-    const auto isBreak = [](QChar ch) { return ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator; };
-    const auto splitsBlock = [&isBreak](QChar ch) { return isBreak(ch) || IsFrameMark(ch); };
-    if (std::none_of(message.begin(), message.end(), splitsBlock)) {
-        text.append(message);
-        return;
-    }
-    for (qsizetype i = 0; i < message.size(); ++i) {
-        const QChar ch = message.at(i);
-        if (IsFrameMark(ch)) {
-            text.append(QChar::ReplacementCharacter);
-            continue;
-        }
-        if (!isBreak(ch)) {
-            text.append(ch);
-            continue;
-        }
-        if (ch == u'\r' && i + 1 < message.size() && message.at(i + 1) == u'\n') {
-            ++i;
-        }
-        text.append(QChar::LineSeparator);
-    }
 }
 
 } // namespace
@@ -107,7 +57,7 @@ private:
 };
 
 TLogView::TLogView(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : TLazyFormatView(parent)
     , m_margin(new TMargin(this))
 {
     setReadOnly(true);
@@ -130,8 +80,7 @@ TLogView::~TLogView() = default;
 
 QString TLogView::EchoDateText(const QDateTime& time)
 {
-    static const QString format = LocaleDateTimeFormat();
-    return QLocale().toString(time, format);
+    return LocaleDateTimeText(time);
 }
 
 QString TLogView::LevelTag(TLogLevel level)
@@ -181,7 +130,7 @@ QString TLogView::EntriesText(const std::vector<TLogData>& entries, bool echoDat
             dateLength = static_cast<int>(m_lastDateText.size()) + 2;
         }
         text.append(LevelTag(entry.ALevel)).append(u' ');
-        AppendMessage(text, entry.AMessage);
+        AppendAsOneBlock(text, entry.AMessage);
         codes.push_back(StyleCode(entry.ALevel, dateLength));
     }
     return text;
@@ -255,28 +204,6 @@ QList<QTextLayout::FormatRange> TLogView::EntryFormats(const QTextBlock& block) 
     }
     ranges.append({tagStart, static_cast<int>(LevelTag(static_cast<TLogLevel>(level)).size()), m_tagFormats[level]});
     return ranges;
-}
-
-void TLogView::StyleVisibleEntries()
-{
-    const int bottom = viewport()->height();
-    QTextBlock block = firstVisibleBlock();
-    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
-    while (block.isValid() && top <= bottom) {
-        const int state = block.userState();
-        if (state > 0 && (state & StyleApplied) == 0) {
-            block.layout()->setFormats(EntryFormats(block));
-            block.setUserState(state | StyleApplied);
-        }
-        top += blockBoundingRect(block).height();
-        block = block.next();
-    }
-}
-
-void TLogView::paintEvent(QPaintEvent* event)
-{
-    StyleVisibleEntries();
-    QPlainTextEdit::paintEvent(event);
 }
 
 int TLogView::LineNumber(int lineCount, int line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/LogData.h"
+#include "shell/ui/shared/LazyFormatView.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -23,7 +24,7 @@ namespace Larkspan {
 // " message". The document holds the text in the normal style; the coloured
 // date and tag are laid over it as formats of the block's layout, set when the
 // block is first painted, so that a hundred thousand entries load quickly.
-class TLogView final : public QPlainTextEdit {
+class TLogView final : public TLazyFormatView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TLogView)
 
@@ -45,7 +46,7 @@ public:
     // Puts `entries` (newest first) above what the view shows.
     void PrependEntries(const std::vector<TLogData>& entries, bool echoDate);
     // The coloured spans of an entry's line (date and tag).
-    QList<QTextLayout::FormatRange> EntryFormats(const QTextBlock& block) const;
+    QList<QTextLayout::FormatRange> EntryFormats(const QTextBlock& block) const override;
     // The style of everything else: the view's background, the window text.
     QTextCharFormat NormalFormat() const;
 
@@ -70,7 +71,6 @@ public:
     static int WheelPixels(int angleDelta);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -86,7 +86,6 @@ private:
     // Builds the text of `entries` with block separators between them and
     // notes each entry's style code in `codes`.
     QString EntriesText(const std::vector<TLogData>& entries, bool echoDate, std::vector<int>& codes);
-    void StyleVisibleEntries();
 
     TMargin* m_margin = nullptr;
     int m_wheelPixels = 0; // scrolled pixels not yet making a whole line

@@ -17,6 +17,7 @@
 #include "shell/ui/WidgetPrompts.h"
 
 #include "shell/SettingsStore.h"
+#include "sockets/RequestList.h"
 
 #include "Tamb/IniFiles/IniFile.h"
 #include "Tamb/SystemThreads/HandOff.h"
@@ -330,6 +331,7 @@ void TMain::FormCreate()
 {
     RunGuarded([this] {
         InstallExceptionHandler();
+        CreatePacketLists();
         ComputeDataFolder();
         ShowFirstTab();
         RunLoggingFailure(QStringLiteral("Could not load settings. Error: "), [this] { SettingsLoad(); });
@@ -344,6 +346,18 @@ void TMain::InstallExceptionHandler()
 {
     if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
         app->SetExceptionHandler([this](QObject* sender, const QString& message) { HandleException(sender, message); });
+    }
+}
+
+void TMain::CreatePacketLists()
+{
+    using K = TRequestList::TRowKind;
+    const std::pair<TToolTab, K> lists[] = {
+        {TToolTab::TcpServer, K::WithHost}, {TToolTab::TcpClient, K::Plain}, {TToolTab::UdpClient, K::Plain},
+        {TToolTab::UdpServer, K::WithHost}, {TToolTab::WebSockets, K::Plain},
+    };
+    for (const auto& [tab, kind] : lists) {
+        m_requestLists[static_cast<int>(tab)] = RegisterForRelease(std::make_unique<TRequestList>(kind));
     }
 }
 
@@ -430,7 +444,16 @@ bool TMain::QueryClose()
 void TMain::Shutdown()
 {
     m_pleaseWait->Close();
+    RunGuarded([this] { StopAll(); });
     ReleaseAll();
+}
+
+void TMain::StopAll()
+{
+    m_stopAll.Run(*m_pleaseWait, [] {
+        Tamb::HandOff::ProcessPending();
+        QCoreApplication::processEvents();
+    });
 }
 
 void TMain::AddRelease(std::function<void()> release)
@@ -445,6 +468,7 @@ void TMain::ReleaseAll()
     for (const auto& release : releases) {
         RunGuarded(release);
     }
+    m_requestLists.fill(nullptr); // released with the rest
 }
 
 // ---------------------------------------------------------------------------

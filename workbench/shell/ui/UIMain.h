@@ -4,6 +4,7 @@
 #include "shell/AppSettings.h"
 #include "shell/LogData.h"
 #include "shell/Shell.h"
+#include "sockets/StopAll.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -27,6 +28,7 @@ namespace Larkspan {
 class TActivityLog;
 class TFormPleaseWait;
 class TMainLayout;
+class TRequestList;
 class TWidgetPrompts;
 
 // The eight tool tabs, in the order they are shown.
@@ -142,6 +144,15 @@ public:
     // Connects a menu command to `work`, guarded by HandleException.
     void ConnectCommand(TMenuCommand command, const std::function<void()>& work);
 
+    // The packet list of a socket tool's tab; null for the other tabs.
+    TRequestList* RequestList(TToolTab tab) const { return m_requestLists[static_cast<int>(tab)]; }
+    // What every socket tool and the port scanner register to be stopped by
+    // StopAll, with the `NetworkToolsUsed` flag.
+    TStopAll& StopAllRegistry() { return m_stopAll; }
+    // Stops every socket tool (when one was used), then the port scanner:
+    // when the window closes and before a project is cleared.
+    void StopAll();
+
     // Activity log entries so far, oldest first.
     QList<TLogData> LogSnapshot() const;
     // The activity log with its counters and viewer.
@@ -168,6 +179,7 @@ private:
 
     void FormCreate();
     void InstallExceptionHandler();
+    void CreatePacketLists();
     void ComputeDataFolder();
     void LoadVendorTable();
     void ShowFirstTab();
@@ -212,6 +224,9 @@ private:
     bool m_altDown = false;
 
     std::vector<std::function<void()>> m_releaseList;
+
+    std::array<TRequestList*, kToolTabCount> m_requestLists{};
+    TStopAll m_stopAll;
 
     std::unique_ptr<TActivityLog> m_activityLog;
 };
