@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -110,11 +111,7 @@ void TUPnPTab::BuildList()
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout()->addWidget(m_list);
 
-    auto* deleteRows = new QAction(m_list);
-    deleteRows->setShortcut(QKeySequence::Delete);
-    deleteRows->setShortcutContext(Qt::WidgetShortcut);
-    m_list->addAction(deleteRows);
-    connect(deleteRows, &QAction::triggered, this, &TUPnPTab::DeleteSelectedRows);
+    m_list->installEventFilter(this);
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("UPnPPopup"));
@@ -188,6 +185,16 @@ void TUPnPTab::SetDescriptionClick()
     if (text) {
         m_ports->SetDescription(row, *text);
     }
+}
+
+bool TUPnPTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && m_list->selectionModel()->hasSelection()) {
+        DeleteSelectedRows();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TUPnPTab::DeleteSelectedRows()

@@ -41,6 +41,10 @@ public:
     QTreeView* PortList() const { return m_list; }
     QMenu* PopupMenu() const { return m_popup; }
 
+protected:
+    // Delete in the list removes its selected rows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
     void BuildList();
