@@ -8,6 +8,7 @@
 #include "Tamb/Internet/Internet.h"
 #include "platform/MiniUPnPGateway.h"
 
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <signal.h>
 
 using namespace Larkspan;
 using Tamb::TNetworkProtocol;
@@ -229,6 +232,24 @@ TEST_F(UPnPGatewayTest, CancelDuringTheThirdOfTenPortsStopsAfterIt)
     for (quint16 port = 6200; port < 6210; ++port) {
         EXPECT_EQ(mappings.contains(QStringLiteral("%1/TCP").arg(port)), port < 6203) << port;
     }
+}
+
+TEST_F(UPnPGatewayTest, FrozenGatewayGivesFailureAndIsFoundAgainOnceItRuns)
+{
+    QFile pidFile(qEnvironmentVariable("UPNP_GATEWAY_PIDFILE"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pidFile.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    Register(false, {6400}, TUPnPChoice::TCP, QStringLiteral("frozen")); // remembered gateway
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    Register(false, {6401}, TUPnPChoice::TCP, QStringLiteral("frozen"));
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    Register(false, {6402}, TUPnPChoice::TCP, QStringLiteral("frozen"));
+    ASSERT_EQ(m_model.Count(), 3);
+    EXPECT_EQ(Row(0)[3], QStringLiteral("SUCCESS"));
+    EXPECT_EQ(Row(1)[3], QStringLiteral("FAILURE"));
+    EXPECT_EQ(Row(2)[3], QStringLiteral("SUCCESS"));
+    EXPECT_TRUE(GatewayMappings().contains(QStringLiteral("6402/TCP")));
 }
 
 TEST_F(UPnPGatewayTest, NoGatewayGivesFailureRows)
