@@ -75,6 +75,13 @@ std::unique_ptr<TMiniUPnPGateway::TFound> TMiniUPnPGateway::LookUp() const
             return nullptr;
         }
     }
+    // A description without a connection service leaves these empty; calls
+    // to such a "gateway" would be posted to its base URL, and miniupnpc
+    // takes any answer without an error code for success.
+    if (found->urls.controlURL == nullptr || found->urls.controlURL[0] == '\0'
+        || found->data.first.servicetype[0] == '\0' || found->data.first.controlurl[0] == '\0') {
+        return nullptr;
+    }
     found->localAddress = QByteArray(lanAddress);
     return found;
 }

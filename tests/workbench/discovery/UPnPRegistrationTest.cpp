@@ -3,6 +3,11 @@
 #include "shell/Shell.h"
 
 #include "Tamb/Internet/Internet.h"
+#include "platform/MiniUPnPGateway.h"
+
+#include "TestEnvironment.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +144,29 @@ TEST(UPnPPortsModel, FirstMatchingRowTakesTheOutcomeAfterRowsAreRemoved)
     EXPECT_EQ(model.Record(1).protocol, TNetworkProtocol::UDP);
     EXPECT_EQ(model.headerData(TUPnPPortsModel::AddedTime, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("Added time"));
+}
+
+TEST(UPnPGateway, BadRootDescriptionsGiveFailure)
+{
+    QProcess device;
+    device.start(QStringLiteral("/usr/bin/python3"), {LarkspanTest::SourceDir() + QStringLiteral("/tests/peers/fake-igd.py")});
+    ASSERT_TRUE(device.waitForStarted(10000));
+    ASSERT_TRUE(device.waitForReadyRead(10000));
+    const QByteArray port = device.readLine().trimmed();
+    ASSERT_FALSE(port.isEmpty());
+    for (const char* path : {"/huge.xml", "/broken.xml", "/missing.xml"}) {
+        Platform::TMiniUPnPGateway gateway({"http://127.0.0.1:" + port + path, 2000}, &Tamb::GetLocalAddress);
+        TUPnPPortsModel model;
+        TCountingBusyWindow busy;
+        TUPnPRegistration(gateway, model, busy).RegisterPorts(false, {6500}, TUPnPChoice::TCP, QStringLiteral("d"));
+        ASSERT_EQ(model.Count(), 1);
+        EXPECT_EQ(model.Record(0).status, QStringLiteral("FAILURE")) << path;
+    }
+    device.closeWriteChannel();
+    if (!device.waitForFinished(10000)) {
+        device.kill();
+        device.waitForFinished(10000);
+    }
 }
 
 } // namespace
