@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace Platform {
@@ -139,6 +140,40 @@ bool TMiniUPnPGateway::DeleteMapping(quint16 port, const QString& protocol)
         return UPNP_DeletePortMapping(gateway.urls.controlURL, gateway.data.first.servicetype, portText.constData(),
                                       protocolText.constData(), nullptr);
     });
+}
+
+std::optional<TGatewayMappings> TMiniUPnPGateway::ListMappings()
+{
+    // Bounded: a gateway that never ends its list cannot hold the caller.
+    constexpr int kMostMappings = 4096;
+    std::optional<TGatewayMappings> listed;
+    WithGateway([&](const TFound& gateway) {
+        char externalAddress[40] = {};
+        const int result =
+            UPNP_GetExternalIPAddress(gateway.urls.controlURL, gateway.data.first.servicetype, externalAddress);
+        if (result != UPNPCOMMAND_SUCCESS) {
+            return result;
+        }
+        TGatewayMappings state;
+        state.externalAddress = QString::fromLatin1(externalAddress);
+        for (int i = 0; i < kMostMappings; ++i) {
+            char externalPort[6] = {}, client[40] = {}, internalPort[6] = {}, protocol[4] = {};
+            char description[80] = {}, enabled[6] = {}, remoteHost[64] = {}, duration[16] = {};
+            const QByteArray index = QByteArray::number(i);
+            if (UPNP_GetGenericPortMappingEntry(gateway.urls.controlURL, gateway.data.first.servicetype,
+                                                index.constData(), externalPort, client, internalPort, protocol,
+                                                description, enabled, remoteHost, duration)
+                != UPNPCOMMAND_SUCCESS) {
+                break; // past the last entry
+            }
+            state.mappings.append({QString::fromLatin1(protocol), static_cast<quint16>(std::atoi(externalPort)),
+                                   QString::fromLatin1(client), static_cast<quint16>(std::atoi(internalPort)),
+                                   QString::fromUtf8(description)});
+        }
+        listed = std::move(state);
+        return UPNPCOMMAND_SUCCESS;
+    });
+    return listed;
 }
 
 } // namespace Platform

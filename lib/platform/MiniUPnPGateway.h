@@ -33,6 +33,7 @@ public:
 
     bool AddMapping(quint16 port, const QString& protocol, const QString& description) override;
     bool DeleteMapping(quint16 port, const QString& protocol) override;
+    std::optional<TGatewayMappings> ListMappings() override;
 
 private:
     struct TFound;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <signal.h>
@@ -161,11 +162,32 @@ TEST_F(UPnPGatewayTest, BothOnTwoPortsGivesFourRowsInOrderAndReRegisteringKeepsA
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(m_model.Record(row).added, added[row]);
     }
+    const auto held = s_gateway->ListMappings();
+    ASSERT_TRUE(held.has_value());
+    QStringList heldKeys;
+    for (const Platform::TGatewayMapping& m : held->mappings) {
+        if (m.externalPort == 6000 || m.externalPort == 6001) {
+            heldKeys.append(QStringLiteral("%1/%2 %3:%4 %5")
+                                .arg(m.externalPort)
+                                .arg(m.protocol, m.internalClient)
+                                .arg(m.internalPort)
+                                .arg(m.description));
+        }
+    }
+    heldKeys.sort();
+    EXPECT_EQ(heldKeys, (QStringList{"6000/TCP 10.77.0.2:6000 game", "6000/UDP 10.77.0.2:6000 game",
+                                     "6001/TCP 10.77.0.2:6001 game", "6001/UDP 10.77.0.2:6001 game"}));
 
     Register(true, {6000, 6001}, TUPnPChoice::Both, QStringLiteral("game"));
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(Row(row).mid(3, 2), (QStringList{"SUCCESS", "- Unregister"}));
     }
+    const auto listed = s_gateway->ListMappings();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->externalAddress, QStringLiteral("11.77.0.2"));
+    EXPECT_FALSE(std::any_of(listed->mappings.begin(), listed->mappings.end(),
+                             [](const Platform::TGatewayMapping& m) { return m.externalPort == 6000; }));
+
     mappings = GatewayMappings();
     for (const QString& key : expected) {
         EXPECT_FALSE(mappings.contains(key)) << key.toStdString();

@@ -30,6 +30,8 @@ public:
         return Answer(port);
     }
 
+    std::optional<Platform::TGatewayMappings> ListMappings() override { return std::nullopt; }
+
     quint16 unavailableAt = 0; // discovery cannot start for this port
     quint16 refusedPort = 0;
     QStringList calls;

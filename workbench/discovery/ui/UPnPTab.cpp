@@ -1,6 +1,7 @@
 #include "discovery/ui/UPnPTab.h"
 
 #include "discovery/UPnPPortsModel.h"
+#include "discovery/ui/UPnPGatewayView.h"
 #include "discovery/ui/UPnPStatusDelegate.h"
 #include "shell/Prompts.h"
 #include "shell/Shell.h"
@@ -109,7 +110,9 @@ void TUPnPTab::BuildList()
     m_list->setModel(m_ports);
     m_list->setItemDelegateForColumn(TUPnPPortsModel::Status, new TUPnPStatusDelegate(m_list));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout()->addWidget(m_list);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->addWidget(m_list, 2);
+    column->addWidget(new TUPnPGatewayView(m_shell, m_gateway, this), 1);
 
     m_list->installEventFilter(this);
 

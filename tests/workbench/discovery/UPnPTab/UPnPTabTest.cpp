@@ -43,6 +43,14 @@ public:
         return Call(QStringLiteral("delete %1 %2").arg(port).arg(protocol));
     }
 
+    std::optional<Platform::TGatewayMappings> ListMappings() override
+    {
+        Call(QStringLiteral("list"));
+        return Platform::TGatewayMappings{QStringLiteral("11.77.0.2"),
+                                          {{QStringLiteral("TCP"), 8080, QStringLiteral("10.77.0.2"), 8080,
+                                            QStringLiteral("web")}}};
+    }
+
     QStringList Calls()
     {
         std::lock_guard lock(m_mutex);
@@ -289,6 +297,20 @@ private slots:
                                        "Registering port 1000 (TCP)..."));
         QCOMPARE(m_gateway->Calls(), QStringList{QStringLiteral("add 1000 TCP d")});
         QCOMPARE(static_cast<TFormPleaseWait&>(m_main->PleaseWait()).Window(), nullptr);
+    }
+
+    void refreshShowsWhatTheGatewayHolds()
+    {
+        Control<QPushButton>("UPnPGatewayRefresh")->click();
+        QCOMPARE(m_gateway->Calls(), QStringList{QStringLiteral("list")});
+        QCOMPARE(Control<QLabel>("UPnPExternalAddress")->text(), QStringLiteral("External address: 11.77.0.2"));
+        const QAbstractItemModel* listed = Control<QTreeView>("UPnPGatewayList")->model();
+        QCOMPARE(listed->rowCount(), 1);
+        QStringList cells;
+        for (int column = 0; column < listed->columnCount(); ++column) {
+            cells.append(listed->index(0, column).data().toString());
+        }
+        QCOMPARE(cells, (QStringList{"TCP", "8080", "10.77.0.2", "8080", "web"}));
     }
 
     void statusCellIsDrawnInItsColour()
