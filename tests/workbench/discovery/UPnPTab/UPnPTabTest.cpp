@@ -299,6 +299,27 @@ private slots:
         QCOMPARE(static_cast<TFormPleaseWait&>(m_main->PleaseWait()).Window(), nullptr);
     }
 
+    void everyPortWithBothRunsUntilCancelled()
+    {
+        Control<QLineEdit>("Edit6")->setText(QStringLiteral("d"));
+        Control<QLineEdit>("Edit7")->setText(QStringLiteral("1-65535"));
+        Control<QComboBox>("ComboBox6")->setCurrentIndex(0);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto& busy = static_cast<TFormPleaseWait&>(m_main->PleaseWait());
+            if (busy.Window() != nullptr && m_gateway->Calls().size() >= 200) {
+                poll.stop();
+                busy.Window()->findChild<QPushButton*>(QStringLiteral("PleaseWaitCancel"))->click();
+            }
+        });
+        poll.start(5);
+        Click("Button38");
+        const int calls = m_gateway->Calls().size();
+        QVERIFY(calls >= 200 && calls < 2 * 65535);
+        QCOMPARE(calls % 2, 0); // the port being worked on finished both protocols
+        QCOMPARE(m_tab->Ports().Count(), calls);
+    }
+
     void refreshShowsWhatTheGatewayHolds()
     {
         Control<QPushButton>("UPnPGatewayRefresh")->click();
