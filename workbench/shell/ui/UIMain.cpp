@@ -29,12 +29,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -411,12 +413,40 @@ void TMain::OpenSettings()
 
 void TMain::LoadVendorTable()
 {
-    // A missing file leaves the table empty without a word; one that exists but
-    // cannot be read is an error like any other at start.
-    QString error;
-    if (!m_macVendorTable.LoadFromFile(TMacVendorTable::DefaultFileName(), &error)) {
-        throw std::runtime_error(error.toStdString());
+    // The table is large and only the port scanner needs it, so it is read
+    // while the window comes up. A missing file leaves the table empty without
+    // a word; one that exists but cannot be read is an error like any other at
+    // start, reported once the reading is over.
+    const QString path = QDir::current().absoluteFilePath(TMacVendorTable::DefaultFileName());
+    m_vendorLoad = std::async(std::launch::async, [path, self = QPointer<TMain>(this)] {
+        TVendorLoad load;
+        load.Failed = !load.Table.LoadFromFile(path, &load.Error);
+        Tamb::HandOff::PostToUiThread([self] {
+            if (self) {
+                self->CollectVendorTable();
+            }
+        });
+        return load;
+    });
+}
+
+void TMain::CollectVendorTable()
+{
+    if (!m_vendorLoad.valid()) {
+        return;
     }
+    TVendorLoad load = m_vendorLoad.get();
+    if (load.Failed) {
+        HandleException(this, load.Error);
+        return;
+    }
+    m_macVendorTable = std::move(load.Table);
+}
+
+const TMacVendorTable& TMain::MacVendorTable()
+{
+    CollectVendorTable();
+    return m_macVendorTable;
 }
 
 void TMain::ShowFirstTab()

@@ -12,6 +12,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -111,7 +112,9 @@ public:
 
     // Program-wide state.
     const QString& DataFolder() const { return m_dataFolder; }
-    const TMacVendorTable& MacVendorTable() const { return m_macVendorTable; }
+    // Read on a background thread from start; the first caller before it is
+    // done waits for it.
+    const TMacVendorTable& MacVendorTable();
     const QString& RecentsPath() const { return m_recentsPath; }
     const QString& DocumentPath() const { return m_documentPath; }
     void SetDocumentPath(const QString& path);
@@ -182,6 +185,9 @@ private:
     void CreatePacketLists();
     void ComputeDataFolder();
     void LoadVendorTable();
+    // Takes the table read in the background (waiting for it if need be) and
+    // reports a file that could not be read.
+    void CollectVendorTable();
     void ShowFirstTab();
     // Runs a start-up step whose failure is only logged as a warning.
     void RunLoggingFailure(const QString& warning, const std::function<void()>& step);
@@ -212,7 +218,13 @@ private:
 
     TAppSettings m_appSettings;
     QString m_dataFolder;
+    struct TVendorLoad {
+        TMacVendorTable Table;
+        QString Error;
+        bool Failed = false;
+    };
     TMacVendorTable m_macVendorTable;
+    std::future<TVendorLoad> m_vendorLoad;
     QString m_recentsPath;
     QString m_documentPath;
     bool m_unsavedChanges = false;
