@@ -148,13 +148,19 @@ void Close()
 
 void RunJob(Job* job)
 {
-    t_serving.push_back(job->requester);
+    // Only a blocking job's worker is waiting for this thread meanwhile.
+    const bool blocking = job->waiter != nullptr;
+    if (blocking) {
+        t_serving.push_back(job->requester);
+    }
     try {
         (*job->work)();
     } catch (...) {
         job->error = std::current_exception();
     }
-    t_serving.pop_back();
+    if (blocking) {
+        t_serving.pop_back();
+    }
     if (job->waiter == nullptr) {
         delete job;
         return;
@@ -243,7 +249,6 @@ bool HandOff::PostToUiThread(std::function<void()> work)
     auto job = std::make_unique<Job>();
     job->owned = std::move(work);
     job->work = &job->owned;
-    job->requester = std::this_thread::get_id();
     Hub& hub = TheHub();
     std::lock_guard lock(hub.mutex);
     if (hub.closed) {

@@ -141,9 +141,8 @@ TCustomComponentThread::~TCustomComponentThread()
     Join();
 }
 
-void TCustomComponentThread::Start(QThread::Priority priority)
+void TCustomComponentThread::Start()
 {
-    m_core->priority = priority;
     m_thread = std::thread([core = m_core, run = m_run] { ThreadBody(core, run); });
 }
 
@@ -241,7 +240,7 @@ void TThreadComponent::StartRun()
         OnStart(this);
     }
     m_core->SetState(TThreadState::Running);
-    m_thread->Start(m_core->priority);
+    m_thread->Start();
 }
 
 void TThreadComponent::FinishRun(bool stoppedEarly)

@@ -32,7 +32,7 @@ public:
     TCustomComponentThread(const TCustomComponentThread&) = delete;
     TCustomComponentThread& operator=(const TCustomComponentThread&) = delete;
 
-    void Start(QThread::Priority priority);
+    void Start(); // the worker applies the component's priority itself
     bool Started() const { return m_thread.joinable(); }
     bool IsCurrent() const;
 

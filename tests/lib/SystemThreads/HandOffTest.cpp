@@ -227,15 +227,21 @@ TEST(HandOff, KnowsWhichWorkerTheUiThreadIsServing)
 {
     std::atomic<bool> servingInside{false};
     std::thread::id workerId;
+    std::atomic<bool> servingPosted{true};
     std::atomic<bool> finished{false};
     std::thread worker([&] {
         HandOff::RunOnUiThread([&] { servingInside = HandOff::IsServing(std::this_thread::get_id()) == false
                                                          && HandOff::IsServing(workerId); });
-        finished = true;
+        // Nobody waits for posted work: running it serves no one.
+        HandOff::PostToUiThread([&] {
+            servingPosted = HandOff::IsServing(workerId);
+            finished = true;
+        });
     });
     workerId = worker.get_id();
     HandOff::WaitOnUiThread([&] { return finished.load(); }, std::chrono::seconds(20));
     worker.join();
     EXPECT_TRUE(servingInside);
+    EXPECT_FALSE(servingPosted);
     EXPECT_FALSE(HandOff::IsServing(workerId));
 }
