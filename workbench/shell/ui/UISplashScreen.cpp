@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
 
 namespace Larkspan {
 namespace {
@@ -14,6 +17,25 @@ namespace {
 const QColor kSlateBlue{106, 90, 205};
 constexpr int kLogoSize = 120;
 constexpr int kMargin = 24;
+// How long start-up waits for the window system to put the splash on screen.
+constexpr int kExposeWaitMs = 250;
+
+// A palette that sets every role itself, so applying the program's visual
+// style while it starts leaves the splash alone: repainting it then would
+// make the first paint of the main window wait for the display server.
+QPalette OwnPalette()
+{
+    QPalette palette(Qt::white, kSlateBlue);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(g, r, palette.brush(g, r));
+        }
+    }
+    return palette;
+}
 
 } // namespace
 
@@ -24,6 +46,7 @@ TFormSplashScreen::TFormSplashScreen()
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(kWidth, kHeight);
     setAccessibleName(ProductInfo::ProductName());
+    setPalette(OwnPalette());
 }
 
 void TFormSplashScreen::ShowNow()
@@ -33,8 +56,27 @@ void TFormSplashScreen::ShowNow()
     }
     show();
     raise();
-    repaint();
+    // Painting before the window system has mapped the window is wasted: the
+    // first expose paints it again, and that second flush then waits for the
+    // display server while the main window is being drawn. So the window
+    // messages are processed until the splash is on screen (painted by its
+    // expose), for a short while at most.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wakeUp;
+    wakeUp.start(kExposeWaitMs);
+    while (!IsOnScreen() && waited.elapsed() < kExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (!IsOnScreen()) {
+        repaint();
+    }
     QCoreApplication::processEvents();
+}
+
+bool TFormSplashScreen::IsOnScreen() const
+{
+    return windowHandle() != nullptr && windowHandle()->isExposed();
 }
 
 void TFormSplashScreen::paintEvent(QPaintEvent* /*event*/)

@@ -54,6 +54,27 @@ struct TReleaseProbe {
     QString m_name;
 };
 
+// Counts the events of one type an object receives.
+class TEventCounter final : public QObject {
+public:
+    TEventCounter(QEvent::Type type, int& count)
+        : m_type(type)
+        , m_count(count)
+    {
+    }
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == m_type) {
+            ++m_count;
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
 // The texts of a menu's entries, separators as "-".
 QStringList MenuEntries(const QMenu* menu)
 {
@@ -611,6 +632,22 @@ private slots:
         QCOMPARE(splash.windowType(), Qt::SplashScreen); // kept off the task bar
         const QPoint offCentre = splash.geometry().center() - QGuiApplication::primaryScreen()->geometry().center();
         QVERIFY2(offCentre.manhattanLength() <= 2, "centred within rounding");
+        QVERIFY2(splash.windowHandle()->isExposed(), "on screen when ShowNow returns");
+
+        // Its colours are its own: applying the program's palette while the
+        // main window is built must not paint it again.
+        int paints = 0;
+        TEventCounter counter(QEvent::Paint, paints);
+        splash.installEventFilter(&counter);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(QPalette(Qt::darkGreen));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QApplication::setPalette(before);
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 0);
+        splash.update();
+        QTRY_COMPARE(paints, 1); // the counter does see paints
     }
 
     void aboutWindowShowsProductVersionAndButtons()
