@@ -116,6 +116,15 @@ bool TTCPServer::SetActive(bool active)
     return m_running;
 }
 
+bool TTCPServer::StopServer(QString& error)
+{
+    if (!m_running) {
+        return true;
+    }
+    m_stopping = true;
+    return Stop(error);
+}
+
 bool TTCPServer::Start(QString& error)
 {
     ReapEndedWorkers();

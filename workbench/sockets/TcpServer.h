@@ -94,6 +94,10 @@ public:
     // wait time for the workers, running their hand-offs meanwhile.
     bool SetActive(bool active);
     bool Active() const { return m_running; }
+    // Stops a running server without console lines or status texts (when
+    // every tool is stopped at once). False, with `error`, when workers
+    // outlived the terminate wait time.
+    bool StopServer(QString& error);
     // The port the server listens on (the one the system chose for port 0);
     // 0 while offline.
     quint16 ListeningPort() const { return m_listeningPort; }
