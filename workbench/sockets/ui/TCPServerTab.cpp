@@ -141,6 +141,8 @@ QWidget* TTCPServerTab::BuildSettings()
     panel->SetExpandedHeight(420);
     QWidget* client = panel->ClientArea();
     auto* form = new QFormLayout;
+    // The column is narrow: a field that does not fit beside its caption goes below it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     const TTCPServerControls defaults;
     m_port = NumberBox(QStringLiteral("NumberBox1"), QStringLiteral("Port:"), 0, defaults.Port, client);
     m_maxConnections = NumberBox(QStringLiteral("NumberBox2"), QStringLiteral("Maximum connection count:"), 15,
@@ -176,7 +178,9 @@ QWidget* TTCPServerTab::BuildSettings()
     m_offline->setChecked(true);
     status->addWidget(m_online);
     status->addWidget(m_offline);
-    form->addRow(QStringLiteral("Status:"), status);
+    status->addStretch();
+    form->addRow(new QLabel(QStringLiteral("Status:"), client));
+    form->addRow(status);
     m_listening = new QLabel(client);
     m_listening->setObjectName(QStringLiteral("ListeningPortLabel"));
     m_listening->setAccessibleName(QStringLiteral("Listening port"));
