@@ -4,6 +4,8 @@
 //   bench tcp_accept_1000_s = X s (goal 5)           1,000 concurrent clients accepted and listed as connected
 //   bench tcp_accept_ui_gap_ms = X ms (goal 100)      longest gap of a 10 ms UI timer meanwhile
 //   bench tcp_accept_1000_socat_s = X s (goal none)   the same 1,000 clients served by a forking socat
+//   bench tcp_log_10mb_ui_gap_ms = X ms (goal 100)    longest UI gap while a client's 10 MB are read with
+//                                                     "Log in console" (each packet dumped as text)
 //   bench tcp_mirror_vs_socat_ratio = X (goal 0.7)    "Reply mirrored data" echo throughput of one client
 //                                                     sending 100 MB, over socat's as an echo server
 //
@@ -285,6 +287,31 @@ void BenchMirror(TTabWindow& window)
                 reference / ours, MirrorBytes / 1048576.0 / ours, MirrorBytes / 1048576.0 / reference);
 }
 
+void BenchLog(TTabWindow& window)
+{
+    TTCPServer& server = window.tab->Server();
+    server.SetDefaultAction(TDataAction::Log);
+    window.tab->SwitchServer(true);
+    TTestClient client;
+    if (!client.Connect(QStringLiteral("127.0.0.1"), server.ListeningPort())) {
+        return;
+    }
+    const QByteArray big(10 * 1024 * 1024, 'L');
+    std::thread writer([&] { client.Send(big); });
+    TTCPConnectionListModel& rows = server.ConnectionList();
+    QElapsedTimer timer;
+    timer.start();
+    const double gap = RunUntil([&] {
+        return (rows.Count() == 1 && rows.Record(0)->BytesRead() == static_cast<std::uint64_t>(big.size()))
+               || timer.elapsed() > 60000;
+    });
+    writer.join();
+    std::printf("bench tcp_log_10mb_ui_gap_ms = %.1f ms (goal 100; read in %.2f s)\n", gap, timer.nsecsElapsed() / 1e9);
+    std::fflush(stdout);
+    window.tab->SwitchServer(false);
+    server.SetDefaultAction(TDataAction::Ignore);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -293,7 +320,8 @@ int main(int argc, char** argv)
     const QStringList keys = app.arguments().mid(1);
     const bool accept = Wanted(keys, {"tcp_accept_1000_s", "tcp_accept_ui_gap_ms", "tcp_accept_1000_socat_s"});
     const bool mirror = Wanted(keys, {"tcp_mirror_vs_socat_ratio"});
-    if (!accept && !mirror) {
+    const bool log = Wanted(keys, {"tcp_log_10mb_ui_gap_ms"});
+    if (!accept && !mirror && !log) {
         return 0;
     }
     RaiseDescriptorLimit();
@@ -303,6 +331,9 @@ int main(int argc, char** argv)
     }
     if (accept) {
         BenchAccept(window);
+    }
+    if (log) {
+        BenchLog(window);
     }
     if (mirror) {
         BenchMirror(window);

@@ -1,5 +1,7 @@
 #include "sockets/PayloadText.h"
 
+#include <algorithm>
+
 namespace Larkspan {
 
 QByteArray AsciiBytes(QStringView text)
@@ -30,6 +32,24 @@ QString BytesAsText(QByteArrayView bytes)
 QString JoinEditorLines(const QStringList& lines)
 {
     return lines.join(QStringLiteral("\r\n"));
+}
+
+QStringList SplitLongText(const QString& text, qsizetype maximum)
+{
+    if (maximum <= 1 || text.size() <= maximum) {
+        return {text};
+    }
+    QStringList pieces;
+    pieces.reserve(text.size() / maximum + 1);
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(maximum, text.size() - at);
+        if (at + length < text.size() && text[at + length - 1].isHighSurrogate()) {
+            --length;
+        }
+        pieces.append(text.mid(at, length));
+        at += length;
+    }
+    return pieces;
 }
 
 std::optional<QByteArray> ParseHexBytes(QStringView text, QString& error)

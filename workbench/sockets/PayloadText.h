@@ -20,6 +20,10 @@ QString BytesAsText(QByteArrayView bytes);
 // Editor lines joined by CR LF, without a line break after the last one.
 QString JoinEditorLines(const QStringList& lines);
 
+// `text` cut into pieces of at most `maximum` characters (never between the
+// two halves of a surrogate pair); a text within the limit is one piece.
+QStringList SplitLongText(const QString& text, qsizetype maximum);
+
 // Pairs of hex digits as bytes; spaces, tabs and line breaks are ignored
 // ("0d 0a", "0D0A\r\n41"). Nothing, and `error` set, for a character that is
 // no hex digit or an odd number of digits.

@@ -85,3 +85,19 @@ TEST(DataActions, CaptionsCellsAndColours)
     EXPECT_FALSE(DataActionFromNumber(7).has_value());
     EXPECT_EQ(*DataActionFromNumber(6), TDataAction::ReplyAwait);
 }
+
+TEST(PayloadText, LongTextIsCutIntoBoundedPieces)
+{
+    EXPECT_EQ(SplitLongText(QStringLiteral("abc"), 3), QStringList({QStringLiteral("abc")}));
+    EXPECT_EQ(SplitLongText(QStringLiteral("abcdefg"), 3),
+              QStringList({QStringLiteral("abc"), QStringLiteral("def"), QStringLiteral("g")}));
+    EXPECT_EQ(SplitLongText(QString(), 3), QStringList({QString()}));
+    // A surrogate pair stays whole.
+    const QString pair = QString::fromUtf8("ab\xf0\x9f\x98\x80" "cd");
+    const QStringList pieces = SplitLongText(pair, 3);
+    EXPECT_EQ(pieces.join(QString()), pair);
+    for (const QString& piece : pieces) {
+        EXPECT_LE(piece.size(), 3);
+        EXPECT_FALSE(piece.back().isHighSurrogate());
+    }
+}

@@ -68,6 +68,9 @@ QCheckBox* HexBox(const QString& name, const QString& accessibleName, QWidget* p
     return box;
 }
 
+// The longest line a packet dump puts in the console.
+constexpr qsizetype kConsoleLineLength = 1024;
+
 QByteArray AnsiBytes(QStringView text)
 {
     return Tamb::AnsiCodePage::Encode(text);
@@ -527,7 +530,12 @@ void TTCPServerTab::WriteLog(const QString& title, quint32 colour, const QString
 
 void TTCPServerTab::WriteRaw(const QString& text)
 {
-    EditorWrite(m_console, text);
+    // A console line is laid out whole whenever it is in sight: a packet of
+    // megabytes as one line would hold the window for seconds, so long dumps
+    // go in as lines of a bounded length.
+    for (const QString& piece : SplitLongText(text, kConsoleLineLength)) {
+        EditorWrite(m_console, piece);
+    }
 }
 
 void TTCPServerTab::SetStatus(const QString& status)
