@@ -13,7 +13,7 @@
 #include "sockets/RequestList.h"
 #include "sockets/StopAll.h"
 #include "sockets/TcpServerConnection.h"
-#include "sockets/ui/ConnectionCellDelegate.h"
+#include "sockets/ui/ConnectionListView.h"
 #include "sockets/ui/UIAwaitConnect.h"
 #include "sockets/ui/UIServerReply.h"
 
@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -217,10 +216,7 @@ QWidget* TTCPServerTab::BuildSettings()
     connect(m_online, &QRadioButton::clicked, this, [this] { SwitchServer(true); });
     connect(m_offline, &QRadioButton::clicked, this, [this] { SwitchServer(false); });
     connect(editReply, &QPushButton::clicked, this, &TTCPServerTab::EditDefaultReplyClick);
-    m_server->SetDefaultPort(static_cast<quint16>(defaults.Port));
-    m_server->SetMaxConnections(defaults.MaxConnections);
-    m_server->SetTerminateWaitTime(defaults.TerminateWaitTime);
-    m_server->SetListenQueue(defaults.ListenQueue);
+    PushSettings();
     return panel;
 }
 
@@ -231,28 +227,13 @@ QWidget* TTCPServerTab::BuildConnectionPage()
     m_connectionList = new QTableView(page);
     m_connectionList->setObjectName(QStringLiteral("ListView1"));
     m_connectionList->setAccessibleName(QStringLiteral("Connection list"));
-    m_connectionList->setModel(&m_server->ConnectionList());
-    m_connectionList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_connectionList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_connectionList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_connectionList->verticalHeader()->hide();
-    m_connectionList->verticalHeader()->setDefaultSectionSize(m_connectionList->fontMetrics().height() + 6);
-    m_connectionList->setShowGrid(false);
-    m_connectionList->setWordWrap(false);
-    m_connectionList->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* delegate = new TConnectionCellDelegate(TTCPConnectionListModel::BoxColourRole,
-                                                 TTCPConnectionListModel::BoxTextColourRole, m_connectionList);
-    m_connectionList->setItemDelegateForColumn(TTCPConnectionListModel::ColumnStatus, delegate);
-    m_connectionList->setItemDelegateForColumn(TTCPConnectionListModel::ColumnAction, delegate);
-    QHeaderView* header = m_connectionList->horizontalHeader();
+    std::vector<int> widths;
     for (int column = 0; column < TTCPConnectionListModel::ColumnCount; ++column) {
-        const int width = TTCPConnectionListModel::ColumnWidth(column);
-        if (width > 0) {
-            header->resizeSection(column, width);
-        } else {
-            header->setSectionResizeMode(column, QHeaderView::Stretch);
-        }
+        widths.push_back(TTCPConnectionListModel::ColumnWidth(column));
     }
+    SetUpConnectionList(*m_connectionList, m_server->ConnectionList(), widths,
+                        {TTCPConnectionListModel::ColumnStatus, TTCPConnectionListModel::ColumnAction},
+                        TTCPConnectionListModel::BoxColourRole, TTCPConnectionListModel::BoxTextColourRole);
     layout->addWidget(m_connectionList);
     connect(m_connectionList, &QTableView::customContextMenuRequested, this, [this](const QPoint& position) {
         if (PrepareConnectionMenu()) {
@@ -504,11 +485,17 @@ void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
     m_hexSend->setChecked(controls.HexSend);
     m_hexDefaultReply->setChecked(controls.HexDefaultReply);
     // Pushed explicitly: a box already showing the value emits nothing.
+    PushSettings();
+}
+
+void TTCPServerTab::PushSettings()
+{
     m_server->SetDefaultPort(static_cast<quint16>(m_port->value()));
     m_server->SetMaxConnections(m_maxConnections->value());
     m_server->SetTerminateWaitTime(m_terminateWait->value());
     m_server->SetListenQueue(m_listenQueue->value());
     m_server->SetDefaultAction(DataActionFromNumber(m_defaultAction->currentIndex()).value_or(TDataAction::Ignore));
+    m_server->SetAcceptNewConnections(m_acceptNew->isChecked());
 }
 
 void TTCPServerTab::ResetControls()

@@ -95,6 +95,8 @@ private:
     QWidget* BuildSendPage();
     void BuildMenu();
     void RegisterStops(TStopAll& stopAll);
+    // The settings the controls show, into the server.
+    void PushSettings();
     void ShowServerState();
     void ShowTotals();
     std::shared_ptr<TTCPServerConnection> SelectedRecord() const;
