@@ -442,6 +442,32 @@ TEST_P(TcpServerTest, StopFromInsideAReplyDialogGivesUpAfterTheTerminateWaitTime
     EXPECT_EQ(record->Status(), TConnectionStatus::Disconnected);
 }
 
+TEST_P(TcpServerTest, EverythingWaitingIsOnePacket)
+{
+    StartWith(TDataAction::Reply);
+    TTestClient client;
+    auto record = Connect(client);
+    view.onAsk = [&](const QByteArray&, const TPeer&) {
+        // While the worker waits here, two sends pile up on its socket.
+        record->SetAction(TDataAction::Log);
+        EXPECT_TRUE(client.Send("two "));
+        EXPECT_TRUE(client.Send("sends"));
+        const bool piled = WaitUntil([&] { return record->Context()->BytesWaiting() == 9; });
+        EXPECT_TRUE(piled);
+        return TReplyAnswer{};
+    };
+    ASSERT_TRUE(client.Send("first"));
+    ASSERT_TRUE(WaitUntil([&] { return record->BytesRead() == 14; }));
+    EXPECT_TRUE(EverythingReceived(client, *record).isEmpty());
+    packets->Flush();
+    ASSERT_EQ(packets->Count(), 2);
+    EXPECT_EQ(packets->GetRequest(0).Data, QByteArray("first"));
+    EXPECT_EQ(packets->GetRequest(1).Data, QByteArray("two sends"));
+    ASSERT_EQ(view.Raw().size(), 1u);
+    EXPECT_EQ(view.Raw()[0].text, QStringLiteral(">> BUFFER:\rtwo sends"));
+    EXPECT_EQ(view.Titled(QStringLiteral("[ <- ] READING")).size(), 2u);
+}
+
 TEST_P(TcpServerTest, TenMegabytesAtOnceAreReadAsTheyWaitAndEchoedExactly)
 {
     StartWith(TDataAction::ReplyMirror);
