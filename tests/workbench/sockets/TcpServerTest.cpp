@@ -26,6 +26,15 @@
 using namespace Larkspan;
 using namespace SocketTest;
 
+#if defined(__SANITIZE_THREAD__)
+// The independent peers are started while the server's threads run; the
+// child only executes the peer program, which ThreadSanitizer does not know.
+extern "C" const char* __tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
+
 namespace {
 
 QByteArray AllByteValues()
