@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -213,6 +214,20 @@ private slots:
         QCOMPARE(Control<QLabel>("Label33")->text(), QStringLiteral("4.00 B"));
         m_tab->PacketList()->Requests().Flush();
         QCOMPARE(m_tab->PacketList()->Requests().Count(), 2);
+
+        // The boxed cells are drawn in their colours, edge to edge.
+        auto* list = Control<QTableView>("ListView1");
+        list->viewport()->repaint();
+        const QImage shot = list->viewport()->grab().toImage();
+        const auto cellColour = [&](int row, int column) {
+            const QRect cell = list->visualRect(Rows().index(row, column));
+            return QColor(shot.pixel(cell.left() + 2, cell.top() + 2));
+        };
+        QCOMPARE(cellColour(0, TTCPConnectionListModel::ColumnStatus), QColor(0x22, 0x8B, 0x22));
+        QCOMPARE(cellColour(0, TTCPConnectionListModel::ColumnAction), QColor(0x00, 0xFF, 0xFF));
+
+        Control<QPushButton>("Button12")->click();
+        QCOMPARE(m_tab->PacketList()->Requests().Count(), 0);
 
         const QString console = ConsoleText();
         QVERIFY(console.contains(QStringLiteral("] Starting server on port 0...")));
