@@ -86,7 +86,7 @@ bool TTcpConnection::WaitReadable()
         if (BytesWaiting() > 0) {
             return true;
         }
-        if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if ((events & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
             // Readable with nothing waiting is the peer's end (or a failure).
             char probe;
             const ssize_t peeked = ::recv(m_descriptor, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
