@@ -365,6 +365,42 @@ private slots:
         QVERIFY(ConsoleText().contains(QStringLiteral("REPLY Replied to request in 0s, 12ms.")));
     }
 
+    void peerLeavingWhileItsReplyDialogIsOpenWhileAnotherGoesOn()
+    {
+        Control<QComboBox>("ComboBox3")->setCurrentIndex(2);
+        GoOnline();
+        TTestClient asking;
+        auto askingRecord = Connect(asking);
+        TTestClient other;
+        auto otherRecord = Connect(other);
+        QVERIFY(askingRecord != nullptr && otherRecord != nullptr);
+        otherRecord->SetAction(TDataAction::ReplyMirror);
+        QByteArray echo;
+        bool lineShown = false;
+        m_tab->SetReplyAsker([&](const QByteArray&, const TPeer&) {
+            asking.Close();
+            other.Send("meanwhile");
+            // The other connection is answered and its lines appear while
+            // this one's dialog is open.
+            WaitUntil([&] {
+                echo += other.Receive(9 - echo.size(), std::chrono::milliseconds(1));
+                lineShown = ConsoleText().contains(QStringLiteral("Replied with mirror of 9B."));
+                return echo.size() == 9 && lineShown;
+            });
+            return TReplyAnswer{TReplyResult::Reply, QStringLiteral("late"), QStringLiteral("0s, 30ms")};
+        });
+        QVERIFY(asking.Send("question"));
+        QVERIFY(WaitUntil([&] { return askingRecord->Status() == TConnectionStatus::Disconnected; }));
+        QCOMPARE(echo, QByteArray("meanwhile"));
+        QVERIFY(lineShown);
+        QCOMPARE(otherRecord->Status(), TConnectionStatus::Connected);
+        QVERIFY(WaitUntil([&] {
+            Rows().Flush();
+            return Cell(0, TTCPConnectionListModel::ColumnStatus) == QStringLiteral("Disconnected");
+        }));
+        QVERIFY(ConsoleText().contains(QStringLiteral("DISCONNECTED  from \"127.0.0.1\"(IPv4) on port")));
+    }
+
     void editDefaultReplyAsAnsiOrHex()
     {
         m_main->SetUnsavedChanges(false);
