@@ -9,6 +9,8 @@
 //
 // Needs a display (run under xvfb-run -a).
 
+#include "BenchSupport.h"
+
 #include "shell/Prompts.h"
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/HexView.h"
@@ -30,65 +32,13 @@
 #include <thread>
 
 using namespace Larkspan;
+using namespace Larkspan::Bench;
 
 namespace {
 
 constexpr int Count = 100000;
 
-// Prompts nobody answers: the benchmarks ask nothing.
-class TSilentPrompts final : public IPrompts {
-public:
-    void Error(const QString&) override {}
-    TPromptAnswer Warning(const QString&, TPromptButtons) override { return TPromptAnswer::Cancel; }
-    TPromptAnswer Information(const QString&, TPromptButtons) override { return TPromptAnswer::Cancel; }
-    TPromptAnswer Question(const QString&, TPromptButtons) override { return TPromptAnswer::Cancel; }
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> OpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> SaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    bool EditText(QStringList&, bool) override { return false; }
-};
 
-// Runs the event loop until `done`, with a 10 ms timer whose longest gap
-// tells how responsive the window stayed. Returns that gap in ms.
-double RunUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    double longestGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-        longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-        if (done()) {
-            loop.quit();
-        }
-    });
-    ticker.start(10);
-    loop.exec();
-    return longestGap;
-}
-
-// Shows `widget` at the size given and waits until it is on screen.
-bool ShowWidget(QWidget& widget, int width, int height)
-{
-    widget.resize(width, height);
-    widget.show();
-    if (!QTest::qWaitForWindowExposed(&widget)) {
-        std::fprintf(stderr, "%s was not shown\n", widget.metaObject()->className());
-        return false;
-    }
-    return true;
-}
-
-bool Wanted(const QStringList& keys, std::initializer_list<const char*> own)
-{
-    if (keys.isEmpty()) {
-        return true;
-    }
-    return std::any_of(own.begin(), own.end(), [&keys](const char* key) { return keys.contains(QLatin1String(key)); });
-}
 
 void BenchPackets()
 {

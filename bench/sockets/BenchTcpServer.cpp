@@ -1,0 +1,343 @@
+// The TCP server in its tab, against clients on loopback, with socat
+// measured in the same run as the reference peer:
+//
+//   bench tcp_accept_1000_s = X s (goal 5)           1,000 concurrent clients accepted and listed as connected
+//   bench tcp_accept_ui_gap_ms = X ms (goal 100)      longest gap of a 10 ms UI timer meanwhile
+//   bench tcp_accept_1000_socat_s = X s (goal none)   the same 1,000 clients served by a forking socat
+//   bench tcp_log_10mb_ui_gap_ms = X ms (goal 100)    longest UI gap while a client's 10 MB are read with
+//                                                     "Log in console" (each packet dumped as text)
+//   bench tcp_mirror_vs_socat_ratio = X (goal 0.7)    "Reply mirrored data" echo throughput of one client
+//                                                     sending 100 MB, over socat's as an echo server
+//
+// The tab is shown with its console and packet list, so every packet is also
+// stored, listed and logged. Needs a display (run under xvfb-run -a), socat.
+
+#include "BenchSupport.h"
+#include "TestClient.h"
+
+#include "shell/Shell.h"
+#include "sockets/RequestList.h"
+#include "sockets/StopAll.h"
+#include "sockets/TcpConnectionListModel.h"
+#include "sockets/TcpServerConnection.h"
+#include "sockets/ui/TCPServerTab.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Larkspan;
+using namespace Larkspan::Bench;
+using SocketTest::TTestClient;
+
+namespace {
+
+constexpr int Clients = 1000;
+constexpr qsizetype MirrorBytes = 100LL * 1024 * 1024;
+constexpr qsizetype Chunk = 64 * 1024;
+
+class TNoBusyWindow final : public IBusyWindow {
+public:
+    void Open(const QString&, const QString&, double, bool) override {}
+    void Update(const QString&, double) override {}
+    bool Cancelled() const override { return false; }
+    void Close() override {}
+};
+
+// The shell services the tab needs; nothing is asked or kept.
+class TBenchShell final : public IShell {
+public:
+    void SetStatus(const QString&) override {}
+    void AddLog(const QString& text, TLogLevel) override { std::fprintf(stderr, "log: %s\n", qPrintable(text)); }
+    void ChangesMade() override {}
+    bool OpenTextEditor(QStringList&, bool) override { return false; }
+    IPrompts& Prompts() override { return m_prompts; }
+    IBusyWindow& PleaseWait() override { return m_busy; }
+    void WaitForAction(const QString&, const QString&, const std::function<void(bool&)>&,
+                       const std::function<void()>& finalise) override
+    {
+        finalise();
+    }
+    bool DarkThemeActive() const override { return false; }
+
+protected:
+    void AddRelease(std::function<void()> release) override { m_releases.push_back(std::move(release)); }
+
+private:
+    TSilentPrompts m_prompts;
+    TNoBusyWindow m_busy;
+    std::vector<std::function<void()>> m_releases;
+};
+
+// The tab in a window of its own, settings column beside it.
+struct TTabWindow {
+    TBenchShell shell;
+    TStopAll stopAll;
+    TRequestList packets{TRequestList::TRowKind::WithHost};
+    QWidget window;
+    QWidget* column = nullptr;
+    TTCPServerTab* tab = nullptr;
+
+    TTabWindow()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        column = new QWidget(&window);
+        new QVBoxLayout(column);
+        layout->addWidget(column);
+        tab = new TTCPServerTab(shell, stopAll, packets, column, &window);
+        layout->addWidget(tab, 1);
+    }
+};
+
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// Opens `count` connections from a thread of its own; `connected` counts them.
+std::thread ConnectMany(const QString& host, quint16 port, std::vector<std::unique_ptr<TTestClient>>& clients,
+                        std::atomic<int>& connected)
+{
+    clients.clear();
+    for (int i = 0; i < Clients; ++i) {
+        clients.push_back(std::make_unique<TTestClient>());
+    }
+    return std::thread([&clients, &connected, host, port] {
+        for (auto& client : clients) {
+            if (client->Connect(host, port)) {
+                ++connected;
+            }
+        }
+    });
+}
+
+// A socat echo server on a port the system picks; its port comes from its
+// own report of the listening address, in a log file (a pipe nobody reads
+// would fill up with a forking socat's notices and stop it).
+struct TSocat {
+    QProcess process;
+    QTemporaryDir folder;
+    quint16 port = 0;
+
+    bool Start(const QStringList& listenOptions, const QString& address)
+    {
+        const QString log = folder.filePath(QStringLiteral("socat.log"));
+        QStringList options = listenOptions;
+        options.prepend(QStringLiteral("TCP4-LISTEN:0,reuseaddr,bind=127.0.0.1"));
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("-lf"), log,
+                                                options.join(u','), address});
+        if (!process.waitForStarted(5000)) {
+            return false;
+        }
+        // "... N listening on AF=2 127.0.0.1:PORT"
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000) {
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray said = file.readAll();
+                const qsizetype at = said.indexOf("listening on");
+                const qsizetype end = at >= 0 ? said.indexOf('\n', at) : -1;
+                if (end > at) {
+                    const QByteArray line = said.mid(at, end - at);
+                    port = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
+                    return port != 0;
+                }
+            }
+            QThread::msleep(10);
+        }
+        return false;
+    }
+    ~TSocat()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+void BenchAccept(TTabWindow& window)
+{
+    TTCPServer& server = window.tab->Server();
+    server.SetMaxConnections(Clients + 100);
+    // A thousand connects at once need a queue to wait in.
+    server.SetListenQueue(1024);
+    window.tab->SwitchServer(true);
+    if (!server.Active()) {
+        std::fprintf(stderr, "server did not start\n");
+        return;
+    }
+    std::vector<std::unique_ptr<TTestClient>> clients;
+    std::atomic<int> connected{0};
+    TTCPConnectionListModel& rows = server.ConnectionList();
+    QElapsedTimer timer;
+    timer.start();
+    std::thread connecting = ConnectMany(QStringLiteral("127.0.0.1"), server.ListeningPort(), clients, connected);
+    int shown = 0;
+    const double gap = RunUntil([&] {
+        // Listed in the tab: a row per client, each showing it connected.
+        while (shown < rows.Count() && rows.Record(shown)->Status() == TConnectionStatus::Connected) {
+            ++shown;
+        }
+        return shown == Clients || timer.elapsed() > 60000;
+    });
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    connecting.join();
+    std::printf("bench tcp_accept_1000_s = %.2f s (goal 5)\n", seconds);
+    std::printf("bench tcp_accept_ui_gap_ms = %.1f ms (goal 100)\n", gap);
+    std::fflush(stdout);
+    clients.clear();
+    window.tab->SwitchServer(false);
+
+    // socat, one process per connection; each client waits for its echo.
+    TSocat socat;
+    if (!socat.Start({QStringLiteral("fork"), QStringLiteral("backlog=1024")}, QStringLiteral("PIPE"))) {
+        std::fprintf(stderr, "socat did not start\n");
+        return;
+    }
+    connected = 0;
+    timer.restart();
+    std::thread socatClients = ConnectMany(QStringLiteral("127.0.0.1"), socat.port, clients, connected);
+    socatClients.join();
+    int served = 0;
+    for (auto& client : clients) {
+        client->Send("x");
+        served += client->Receive(1, std::chrono::seconds(30)).size();
+    }
+    std::printf("bench tcp_accept_1000_socat_s = %.2f s (goal none, %d of %d served)\n", timer.nsecsElapsed() / 1e9,
+                served, Clients);
+}
+
+// Seconds to send MirrorBytes through an echo at `port` and read them back.
+double EchoSeconds(quint16 port, const std::function<void()>& waitWhile, std::atomic<bool>& done)
+{
+    TTestClient client;
+    if (!client.Connect(QStringLiteral("127.0.0.1"), port)) {
+        return -1;
+    }
+    const QByteArray chunk(Chunk, 'm');
+    qsizetype echoed = 0;
+    done = false;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread reader([&] {
+        while (echoed < MirrorBytes) {
+            const QByteArray got = client.Receive(std::min<qsizetype>(Chunk, MirrorBytes - echoed), std::chrono::seconds(30));
+            if (got.isEmpty()) {
+                break;
+            }
+            echoed += got.size();
+        }
+        done = true;
+    });
+    std::thread writer([&] {
+        for (qsizetype sent = 0; sent < MirrorBytes; sent += Chunk) {
+            if (!client.Send(chunk)) {
+                break;
+            }
+        }
+    });
+    waitWhile();
+    writer.join();
+    reader.join();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return echoed == MirrorBytes ? seconds : -1;
+}
+
+void BenchMirror(TTabWindow& window)
+{
+    TTCPServer& server = window.tab->Server();
+    server.SetDefaultAction(TDataAction::ReplyMirror);
+    window.tab->SwitchServer(true);
+    std::atomic<bool> done{false};
+    // The window runs meanwhile: lines and rows are put in place as usual.
+    const double ours = EchoSeconds(server.ListeningPort(), [&] { RunUntil([&] { return done.load(); }); }, done);
+    window.tab->SwitchServer(false);
+
+    TSocat socat;
+    if (!socat.Start({}, QStringLiteral("PIPE"))) {
+        std::fprintf(stderr, "socat did not start\n");
+        return;
+    }
+    const double reference = EchoSeconds(socat.port, [&] {
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }, done);
+    if (ours <= 0 || reference <= 0) {
+        std::fprintf(stderr, "an echo did not complete (ours %.2f s, socat %.2f s)\n", ours, reference);
+        return;
+    }
+    std::printf("bench tcp_mirror_vs_socat_ratio = %.2f (goal 0.7; %.0f MB/s against socat's %.0f MB/s)\n",
+                reference / ours, MirrorBytes / 1048576.0 / ours, MirrorBytes / 1048576.0 / reference);
+}
+
+void BenchLog(TTabWindow& window)
+{
+    TTCPServer& server = window.tab->Server();
+    server.SetDefaultAction(TDataAction::Log);
+    window.tab->SwitchServer(true);
+    TTestClient client;
+    if (!client.Connect(QStringLiteral("127.0.0.1"), server.ListeningPort())) {
+        return;
+    }
+    const QByteArray big(10 * 1024 * 1024, 'L');
+    std::thread writer([&] { client.Send(big); });
+    TTCPConnectionListModel& rows = server.ConnectionList();
+    QElapsedTimer timer;
+    timer.start();
+    const double gap = RunUntil([&] {
+        return (rows.Count() == 1 && rows.Record(0)->BytesRead() == static_cast<std::uint64_t>(big.size()))
+               || timer.elapsed() > 60000;
+    });
+    writer.join();
+    std::printf("bench tcp_log_10mb_ui_gap_ms = %.1f ms (goal 100; read in %.2f s)\n", gap, timer.nsecsElapsed() / 1e9);
+    std::fflush(stdout);
+    window.tab->SwitchServer(false);
+    server.SetDefaultAction(TDataAction::Ignore);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList keys = app.arguments().mid(1);
+    const bool accept = Wanted(keys, {"tcp_accept_1000_s", "tcp_accept_ui_gap_ms", "tcp_accept_1000_socat_s"});
+    const bool mirror = Wanted(keys, {"tcp_mirror_vs_socat_ratio"});
+    const bool log = Wanted(keys, {"tcp_log_10mb_ui_gap_ms"});
+    if (!accept && !mirror && !log) {
+        return 0;
+    }
+    RaiseDescriptorLimit();
+    TTabWindow window;
+    if (!ShowWidget(window.window, 1400, 850)) {
+        return 1;
+    }
+    if (accept) {
+        BenchAccept(window);
+    }
+    if (log) {
+        BenchLog(window);
+    }
+    if (mirror) {
+        BenchMirror(window);
+    }
+    std::fflush(stdout);
+    return 0;
+}

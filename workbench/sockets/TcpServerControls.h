@@ -1,0 +1,22 @@
+#pragma once
+
+#include "sockets/DataAction.h"
+
+#include <QString>
+
+namespace Larkspan {
+
+// What a project keeps of the "TCP Server" tab, with the values of a new
+// project. The two hex switches come after the others.
+struct TTCPServerControls {
+    int Port = 0;
+    int MaxConnections = 25;
+    int TerminateWaitTime = 5000;
+    int ListenQueue = 15;
+    int DefaultAction = static_cast<int>(TDataAction::Ignore);
+    QString SendToAllText;
+    bool HexSend = false;
+    bool HexDefaultReply = false;
+};
+
+} // namespace Larkspan

@@ -1,0 +1,551 @@
+#include "sockets/ui/TCPServerTab.h"
+
+#include "shell/Prompts.h"
+#include "shell/Shell.h"
+#include "shell/ui/CategoryPanel.h"
+#include "shell/ui/TextEditor.h"
+#include "shell/ui/shared/Console.h"
+#include "shell/ui/shared/ConsoleBox.h"
+#include "shell/ui/shared/PacketListView.h"
+#include "sockets/ByteSize.h"
+#include "sockets/PacketExport.h"
+#include "sockets/PayloadText.h"
+#include "sockets/RequestList.h"
+#include "sockets/StopAll.h"
+#include "sockets/TcpServerConnection.h"
+#include "sockets/ui/ConnectionListView.h"
+#include "sockets/ui/UIAwaitConnect.h"
+#include "sockets/ui/UIServerReply.h"
+
+#include "platform/TcpSockets.h"
+
+#include <Tamb/Text/AnsiCodePage.h>
+#include <Tamb/Text/TextLines.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace Larkspan {
+namespace {
+
+QSpinBox* NumberBox(const QString& name, const QString& caption, int minimum, int value, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setAccessibleName(caption);
+    box->setRange(minimum, 65535);
+    box->setValue(value);
+    return box;
+}
+
+QPushButton* Button(const QString& caption, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QCheckBox* HexBox(const QString& name, const QString& accessibleName, QWidget* parent)
+{
+    auto* box = new QCheckBox(QStringLiteral("Hex"), parent);
+    box->setObjectName(name);
+    box->setAccessibleName(accessibleName);
+    box->setToolTip(QStringLiteral("Read the text as pairs of hex digits (spaces and line breaks are ignored)"));
+    return box;
+}
+
+// The longest line a packet dump puts in the console.
+constexpr qsizetype kConsoleLineLength = 1024;
+
+QByteArray AnsiBytes(QStringView text)
+{
+    return Tamb::AnsiCodePage::Encode(text);
+}
+
+} // namespace
+
+TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& packets, QWidget* configPanels,
+                             QWidget* parent)
+    : QWidget(parent)
+    , m_shell(shell)
+    , m_stopAll(stopAll)
+    , m_server(std::make_unique<TTCPServer>(*this, packets))
+{
+    setObjectName(QStringLiteral("TCPServerTab"));
+    m_replyAsker = [this](const QByteArray& data, const TPeer& peer) {
+        return TFormServerReply::Execute(data, peer, this);
+    };
+
+    m_settings = BuildSettings();
+    if (configPanels != nullptr && configPanels->layout() != nullptr) {
+        configPanels->layout()->addWidget(m_settings);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("TCPServerSplitter"));
+    m_pages = new QTabWidget(splitter);
+    m_pages->setObjectName(QStringLiteral("TCPServerPages"));
+    m_pages->addTab(BuildConnectionPage(), QStringLiteral("Connection list"));
+
+    auto* requestPage = new QWidget(m_pages);
+    auto* requestLayout = new QVBoxLayout(requestPage);
+    m_packetList = new TPacketListView(packets, shell.Prompts(), QStringLiteral("ListView4"),
+                                       QStringLiteral("ATBinHex2"), requestPage);
+    requestLayout->addWidget(m_packetList, 1);
+    auto* clearPackets = Button(QStringLiteral("Clear request list"), QStringLiteral("Button12"), requestPage);
+    requestLayout->addWidget(clearPackets, 0, Qt::AlignLeft);
+    connect(clearPackets, &QPushButton::clicked, this, [&packets] { packets.Clear(); });
+    m_pages->addTab(requestPage, QStringLiteral("Request list"));
+    m_pages->addTab(BuildSendPage(), QStringLiteral("Send packet to all"));
+
+    auto* consoleBox = new TConsoleBox(QStringLiteral("Server logs"), QStringLiteral("RichEdit1"),
+                                       QStringLiteral("Button4"), splitter);
+    m_console = consoleBox->Console();
+    splitter->addWidget(m_pages);
+    splitter->addWidget(consoleBox);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter);
+
+    BuildMenu();
+    RegisterStops(stopAll);
+    connect(&m_server->ConnectionList(), &TTCPConnectionListModel::refreshed, this, &TTCPServerTab::ShowTotals);
+    ShowServerState();
+}
+
+TTCPServerTab::~TTCPServerTab()
+{
+    // Workers still write to the console while they end.
+    m_server.reset();
+    delete m_settings.data(); // lives in the configuration column, unless that went first
+
+}
+
+QWidget* TTCPServerTab::BuildSettings()
+{
+    auto* panel = new TCategoryPanel(QStringLiteral("Server settings"));
+    panel->setObjectName(QStringLiteral("TCPServerSettings"));
+    panel->SetExpandedHeight(420);
+    QWidget* client = panel->ClientArea();
+    auto* form = new QFormLayout;
+    // The column is narrow: a field that does not fit beside its caption goes below it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    const TTCPServerControls defaults;
+    m_port = NumberBox(QStringLiteral("NumberBox1"), QStringLiteral("Port:"), 0, defaults.Port, client);
+    m_maxConnections = NumberBox(QStringLiteral("NumberBox2"), QStringLiteral("Maximum connection count:"), 15,
+                                 defaults.MaxConnections, client);
+    m_terminateWait = NumberBox(QStringLiteral("NumberBox3"), QStringLiteral("Terminate wait time(ms):"), 15,
+                                defaults.TerminateWaitTime, client);
+    m_listenQueue =
+        NumberBox(QStringLiteral("NumberBox4"), QStringLiteral("Listen queue"), 15, defaults.ListenQueue, client);
+    form->addRow(QStringLiteral("Port:"), m_port);
+    form->addRow(QStringLiteral("Maximum connection count:"), m_maxConnections);
+    form->addRow(QStringLiteral("Terminate wait time(ms):"), m_terminateWait);
+    form->addRow(QStringLiteral("Listen queue"), m_listenQueue);
+
+    m_defaultAction = new QComboBox(client);
+    m_defaultAction->setObjectName(QStringLiteral("ComboBox3"));
+    m_defaultAction->setAccessibleName(QStringLiteral("Default client data read action"));
+    m_defaultAction->addItems(DefaultActionCaptions());
+    form->addRow(QStringLiteral("Default client data read action"), m_defaultAction);
+
+    m_acceptNew = new QCheckBox(QStringLiteral("Accept new connections"), client);
+    m_acceptNew->setObjectName(QStringLiteral("CheckBox1"));
+    m_acceptNew->setAccessibleName(QStringLiteral("Accept new connections"));
+    m_acceptNew->setChecked(true);
+    form->addRow(m_acceptNew);
+
+    auto* status = new QHBoxLayout;
+    m_online = new QRadioButton(QStringLiteral("Online"), client);
+    m_online->setObjectName(QStringLiteral("RadioButton1"));
+    m_online->setAccessibleName(QStringLiteral("Online"));
+    m_offline = new QRadioButton(QStringLiteral("Offline"), client);
+    m_offline->setObjectName(QStringLiteral("RadioButton2"));
+    m_offline->setAccessibleName(QStringLiteral("Offline"));
+    m_offline->setChecked(true);
+    status->addWidget(m_online);
+    status->addWidget(m_offline);
+    status->addStretch();
+    form->addRow(new QLabel(QStringLiteral("Status:"), client));
+    form->addRow(status);
+    m_listening = new QLabel(client);
+    m_listening->setObjectName(QStringLiteral("ListeningPortLabel"));
+    m_listening->setAccessibleName(QStringLiteral("Listening port"));
+    form->addRow(m_listening);
+
+    auto* reply = new QHBoxLayout;
+    auto* editReply = Button(QStringLiteral("Edit default reply"), QStringLiteral("Button10"), client);
+    m_hexDefaultReply = HexBox(QStringLiteral("CheckBoxHexReply"), QStringLiteral("Hex (default reply)"), client);
+    reply->addWidget(editReply);
+    reply->addWidget(m_hexDefaultReply);
+    form->addRow(reply);
+
+    m_received = new QLabel(QStringLiteral("0"), client);
+    m_received->setObjectName(QStringLiteral("Label30"));
+    m_received->setAccessibleName(QStringLiteral("RECIEVE:"));
+    m_sent = new QLabel(QStringLiteral("0"), client);
+    m_sent->setObjectName(QStringLiteral("Label33"));
+    m_sent->setAccessibleName(QStringLiteral("SEND:"));
+    form->addRow(QStringLiteral("RECIEVE:"), m_received);
+    form->addRow(QStringLiteral("SEND:"), m_sent);
+    panel->ClientLayout()->addLayout(form);
+
+    connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetDefaultPort(static_cast<quint16>(value)); });
+    connect(m_maxConnections, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetMaxConnections(value); });
+    connect(m_terminateWait, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetTerminateWaitTime(value); });
+    connect(m_listenQueue, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetListenQueue(value); });
+    connect(m_defaultAction, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_server->SetDefaultAction(DataActionFromNumber(index).value_or(TDataAction::Ignore));
+    });
+    connect(m_acceptNew, &QCheckBox::toggled, this, [this](bool on) { m_server->SetAcceptNewConnections(on); });
+    connect(m_online, &QRadioButton::clicked, this, [this] { SwitchServer(true); });
+    connect(m_offline, &QRadioButton::clicked, this, [this] { SwitchServer(false); });
+    connect(editReply, &QPushButton::clicked, this, &TTCPServerTab::EditDefaultReplyClick);
+    PushSettings();
+    return panel;
+}
+
+QWidget* TTCPServerTab::BuildConnectionPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_connectionList = new QTableView(page);
+    m_connectionList->setObjectName(QStringLiteral("ListView1"));
+    m_connectionList->setAccessibleName(QStringLiteral("Connection list"));
+    std::vector<int> widths;
+    for (int column = 0; column < TTCPConnectionListModel::ColumnCount; ++column) {
+        widths.push_back(TTCPConnectionListModel::ColumnWidth(column));
+    }
+    SetUpConnectionList(*m_connectionList, m_server->ConnectionList(), widths,
+                        {TTCPConnectionListModel::ColumnStatus, TTCPConnectionListModel::ColumnAction},
+                        TTCPConnectionListModel::BoxColourRole, TTCPConnectionListModel::BoxTextColourRole);
+    layout->addWidget(m_connectionList);
+    connect(m_connectionList, &QTableView::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (PrepareConnectionMenu()) {
+            m_menu->popup(m_connectionList->viewport()->mapToGlobal(position));
+        }
+    });
+    return page;
+}
+
+QWidget* TTCPServerTab::BuildSendPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_sendText = new TTextEditor(page);
+    m_sendText->setObjectName(QStringLiteral("SynEdit2"));
+    m_sendText->setAccessibleName(QStringLiteral("Send packet to all"));
+    layout->addWidget(m_sendText, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* sendAll = Button(QStringLiteral("Send to all"), QStringLiteral("Button14"), page);
+    auto* clear = Button(QStringLiteral("Clear"), QStringLiteral("Button15"), page);
+    m_hexSend = HexBox(QStringLiteral("CheckBoxHexSend"), QStringLiteral("Hex (send data)"), page);
+    buttons->addWidget(sendAll);
+    buttons->addWidget(clear);
+    buttons->addWidget(m_hexSend);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(sendAll, &QPushButton::clicked, this, &TTCPServerTab::SendToAllClick);
+    connect(clear, &QPushButton::clicked, m_sendText, &TTextEditor::clear);
+    return page;
+}
+
+void TTCPServerTab::BuildMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("TCP_EditItem"));
+    m_disconnect = m_menu->addAction(QStringLiteral("Disconnect"), this, &TTCPServerTab::DisconnectClick);
+    m_sendData = m_menu->addAction(QStringLiteral("Send data..."), this, &TTCPServerTab::SendDataClick);
+    m_awaitAndReply = m_menu->addAction(QStringLiteral("Await and reply..."), this, &TTCPServerTab::AwaitAndReplyClick);
+    QMenu* actions = m_menu->addMenu(QStringLiteral("Read action"));
+    actions->setObjectName(QStringLiteral("TCPReadActionMenu"));
+    m_actions = new QActionGroup(this);
+    m_actions->setExclusive(true);
+    const QStringList captions = ReadActionMenuCaptions();
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction* entry = actions->addAction(captions[i]);
+        entry->setCheckable(true);
+        entry->setData(i);
+        m_actions->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, i] { ReadActionClick(static_cast<TDataAction>(i)); });
+    }
+}
+
+void TTCPServerTab::RegisterStops(TStopAll& stopAll)
+{
+    using TStage = TStopAll::TStage;
+    stopAll.Register(TStage::DisconnectConnections, [this] { m_server->Connections().TCPServerDisconnectConnections(); });
+    stopAll.Register(TStage::StopServers, [this] {
+        QString error;
+        if (!m_server->StopServer(error)) {
+            m_shell.AddLog(QStringLiteral("Could not start TCP server. Error: %1").arg(error), TLogLevel::Error);
+        }
+    });
+    stopAll.Register(TStage::ResetStatus, [this] { ShowServerState(); });
+}
+
+// ---------------------------------------------------------------------------
+// Server state
+
+void TTCPServerTab::SwitchServer(bool online)
+{
+    m_stopAll.SetNetworkToolsUsed(true);
+    m_server->SetActive(online);
+    ShowServerState();
+    ShowTotals();
+}
+
+void TTCPServerTab::ShowServerState()
+{
+    const bool running = m_server->Active();
+    m_online->setChecked(running);
+    m_offline->setChecked(!running);
+    m_port->setEnabled(!running);
+    if (running) {
+        m_listening->setText(QStringLiteral("Listening on port %1 (%2)")
+                                 .arg(m_server->ListeningPort())
+                                 .arg(m_server->ListensOnIPv6() ? QStringLiteral("IPv4 and IPv6") : QStringLiteral("IPv4")));
+    } else {
+        m_listening->clear();
+    }
+}
+
+void TTCPServerTab::ShowTotals()
+{
+    m_received->setText(FormatByteSize(m_server->Totals().Received(), 0, 2));
+    m_sent->setText(FormatByteSize(m_server->Totals().Sent(), 0, 2));
+}
+
+// ---------------------------------------------------------------------------
+// Connection menu
+
+std::shared_ptr<TTCPServerConnection> TTCPServerTab::SelectedRecord() const
+{
+    const QModelIndexList rows = m_connectionList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_server->ConnectionList().Record(rows.first().row());
+}
+
+bool TTCPServerTab::PrepareConnectionMenu()
+{
+    const auto record = SelectedRecord();
+    if (record == nullptr) {
+        return false;
+    }
+    const bool active = record->Active();
+    m_disconnect->setEnabled(active);
+    m_sendData->setEnabled(active);
+    m_awaitAndReply->setEnabled(true);
+    const int action = static_cast<int>(record->Action());
+    for (QAction* entry : m_actions->actions()) {
+        entry->setChecked(entry->data().toInt() == action);
+    }
+    return true;
+}
+
+void TTCPServerTab::DisconnectClick()
+{
+    if (const auto record = SelectedRecord(); record != nullptr && record->Valid()) {
+        record->Context()->Shutdown(); // its worker writes the "DISCONNECTED" line
+    }
+}
+
+std::optional<QByteArray> TTCPServerTab::SendBytes(const QString& text)
+{
+    QString error;
+    std::optional<QByteArray> bytes = TypedPayload(text, m_hexSend->isChecked(), &AsciiBytes, error);
+    if (!bytes) {
+        m_shell.Prompts().Error(error + QStringLiteral(" Nothing was sent."));
+    }
+    return bytes;
+}
+
+void TTCPServerTab::SendDataClick()
+{
+    const auto record = SelectedRecord();
+    if (record == nullptr) {
+        return;
+    }
+    QStringList lines;
+    if (!m_shell.OpenTextEditor(lines, false)) {
+        return;
+    }
+    if (const std::optional<QByteArray> bytes = SendBytes(Tamb::TextLines::Join(lines))) {
+        m_server->SendTo(*record, *bytes);
+    }
+}
+
+void TTCPServerTab::AwaitAndReplyClick()
+{
+    const auto record = SelectedRecord();
+    if (record == nullptr) {
+        return;
+    }
+    QStringList lines;
+    if (!m_shell.OpenTextEditor(lines, false)) {
+        return;
+    }
+    const std::optional<QByteArray> bytes = SendBytes(Tamb::TextLines::Join(lines));
+    if (!bytes) {
+        return;
+    }
+    m_awaitReplyData = *bytes;
+    auto* dialog = new TFormAwaitConnect(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_await = dialog;
+    record->PrevAction = record->Action();
+    record->SetAction(TDataAction::ReplyAwait);
+    m_server->Connections().UpdateTCPConnectionData(0);
+    // Modal to the window without a nested event loop: the window's work and
+    // the workers' hand-offs go on while it waits.
+    connect(dialog, &QDialog::finished, this, [this, record, dialog] {
+        record->SetAction(record->PrevAction);
+        if (!dialog->ClosedByConnection()) {
+            m_awaitReplyData.clear();
+        }
+        m_server->Connections().UpdateTCPConnectionData(0);
+    });
+    dialog->open();
+}
+
+void TTCPServerTab::ReadActionClick(TDataAction action)
+{
+    if (const auto record = SelectedRecord()) {
+        record->SetAction(action);
+        m_server->ConnectionList().Flush();
+    }
+}
+
+void TTCPServerTab::SendToAllClick()
+{
+    if (const std::optional<QByteArray> bytes = SendBytes(JoinEditorLines(m_sendText->Lines()))) {
+        m_server->SendToAll(*bytes);
+    }
+}
+
+void TTCPServerTab::EditDefaultReplyClick()
+{
+    const bool hex = m_hexDefaultReply->isChecked();
+    const QByteArray current = m_server->DefaultReply();
+    QStringList lines = Tamb::TextLines::Split(hex ? HexPairs(current) : Tamb::AnsiCodePage::Decode(current));
+    if (!m_shell.OpenTextEditor(lines, false)) {
+        return;
+    }
+    QString error;
+    const std::optional<QByteArray> bytes = TypedPayload(Tamb::TextLines::Join(lines), hex, &AnsiBytes, error);
+    if (!bytes) {
+        m_shell.Prompts().Error(error + QStringLiteral(" The default reply was not changed."));
+        return;
+    }
+    m_server->SetDefaultReply(*bytes);
+    m_shell.ChangesMade();
+}
+
+// ---------------------------------------------------------------------------
+// Project
+
+TTCPServerControls TTCPServerTab::SaveControls() const
+{
+    TTCPServerControls controls;
+    controls.Port = m_port->value();
+    controls.MaxConnections = m_maxConnections->value();
+    controls.TerminateWaitTime = m_terminateWait->value();
+    controls.ListenQueue = m_listenQueue->value();
+    controls.DefaultAction = m_defaultAction->currentIndex();
+    controls.SendToAllText = m_sendText->text();
+    controls.HexSend = m_hexSend->isChecked();
+    controls.HexDefaultReply = m_hexDefaultReply->isChecked();
+    return controls;
+}
+
+void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
+{
+    m_port->setValue(controls.Port);
+    m_maxConnections->setValue(controls.MaxConnections);
+    m_terminateWait->setValue(controls.TerminateWaitTime);
+    m_listenQueue->setValue(controls.ListenQueue);
+    if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
+        m_defaultAction->setCurrentIndex(controls.DefaultAction);
+    }
+    m_sendText->setText(controls.SendToAllText);
+    m_hexSend->setChecked(controls.HexSend);
+    m_hexDefaultReply->setChecked(controls.HexDefaultReply);
+    // Pushed explicitly: a box already showing the value emits nothing.
+    PushSettings();
+}
+
+void TTCPServerTab::PushSettings()
+{
+    m_server->SetDefaultPort(static_cast<quint16>(m_port->value()));
+    m_server->SetMaxConnections(m_maxConnections->value());
+    m_server->SetTerminateWaitTime(m_terminateWait->value());
+    m_server->SetListenQueue(m_listenQueue->value());
+    m_server->SetDefaultAction(DataActionFromNumber(m_defaultAction->currentIndex()).value_or(TDataAction::Ignore));
+    m_server->SetAcceptNewConnections(m_acceptNew->isChecked());
+}
+
+void TTCPServerTab::ResetControls()
+{
+    LoadControls(TTCPServerControls{});
+    m_server->SetDefaultReply({});
+    m_console->ClearLogs();
+    m_server->Packets().Clear();
+    m_server->Connections().ClearTCPConnections();
+}
+
+// ---------------------------------------------------------------------------
+// ITCPServerView
+
+void TTCPServerTab::WriteLog(const QString& title, quint32 colour, const QString& text)
+{
+    EditorWriteLog(m_console, title, QColor::fromRgba(colour), text);
+}
+
+void TTCPServerTab::WriteRaw(const QString& text)
+{
+    // A console line is laid out whole whenever it is in sight: a packet of
+    // megabytes as one line would hold the window for seconds, so long dumps
+    // go in as lines of a bounded length.
+    for (const QString& piece : SplitLongText(text, kConsoleLineLength)) {
+        EditorWrite(m_console, piece);
+    }
+}
+
+void TTCPServerTab::SetStatus(const QString& status)
+{
+    m_shell.SetStatus(status);
+}
+
+void TTCPServerTab::AddLog(const QString& text, TLogLevel level)
+{
+    m_shell.AddLog(text, level);
+}
+
+TReplyAnswer TTCPServerTab::AskReply(const QByteArray& data, const TPeer& peer)
+{
+    return m_replyAsker ? m_replyAsker(data, peer) : TReplyAnswer{};
+}
+
+QByteArray TTCPServerTab::TakeAwaitReply()
+{
+    if (m_await != nullptr) {
+        m_await->CloseByConnection();
+    }
+    return m_awaitReplyData;
+}
+
+} // namespace Larkspan

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "sockets/ReadAction.h"
+#include "sockets/TcpServer.h"
+#include "sockets/TcpServerControls.h"
+#include "sockets/ui/UIAwaitConnect.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+
+namespace Larkspan {
+
+class IShell;
+class TConsole;
+class TPacketListView;
+class TRequestList;
+class TStopAll;
+class TTCPServerConnection;
+class TTextEditor;
+
+// The "TCP Server" tab: its settings in the configuration column, and in the
+// work area the connection list with its menu, the packet list, the "Send
+// packet to all" page and the console.
+class TTCPServerTab final : public QWidget, public ITCPServerView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTCPServerTab)
+
+public:
+    // `configPanels` receives the settings panel; `packets` is the tab's
+    // packet list. Registers its steps with `stopAll`.
+    TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& packets, QWidget* configPanels,
+                  QWidget* parent = nullptr);
+    ~TTCPServerTab() override;
+
+    TTCPServer& Server() const { return *m_server; }
+    TConsole* Console() const { return m_console; }
+    TPacketListView* PacketList() const { return m_packetList; }
+    QTableView* ConnectionList() const { return m_connectionList; }
+    QWidget* SettingsPanel() const { return m_settings; }
+    QMenu* ConnectionMenu() const { return m_menu; }
+    TFormAwaitConnect* AwaitDialog() const { return m_await; }
+    const QByteArray& AwaitReplyData() const { return m_awaitReplyData; }
+
+    // The reply dialog; tests put a script in its place.
+    using TReplyAsker = std::function<TReplyAnswer(const QByteArray& data, const TPeer& peer)>;
+    void SetReplyAsker(TReplyAsker asker) { m_replyAsker = std::move(asker); }
+
+    // "Online" / "Offline".
+    void SwitchServer(bool online);
+    // Readies the connection menu for the selected row; false (and nothing
+    // to show) without one.
+    bool PrepareConnectionMenu();
+    // The menu's entries, on the selected row.
+    void DisconnectClick();
+    void SendDataClick();
+    void AwaitAndReplyClick();
+    void ReadActionClick(TDataAction action);
+    void SendToAllClick();
+    void EditDefaultReplyClick();
+
+    // For the project file.
+    TTCPServerControls SaveControls() const;
+    void LoadControls(const TTCPServerControls& controls);
+    // A new project: the defaults, no default reply, console, packets and
+    // connections emptied.
+    void ResetControls();
+
+    // ITCPServerView
+    void WriteLog(const QString& title, quint32 colour, const QString& text) override;
+    void WriteRaw(const QString& text) override;
+    void SetStatus(const QString& status) override;
+    void AddLog(const QString& text, TLogLevel level) override;
+    TReplyAnswer AskReply(const QByteArray& data, const TPeer& peer) override;
+    QByteArray TakeAwaitReply() override;
+
+private:
+    QWidget* BuildSettings();
+    QWidget* BuildConnectionPage();
+    QWidget* BuildSendPage();
+    void BuildMenu();
+    void RegisterStops(TStopAll& stopAll);
+    // The settings the controls show, into the server.
+    void PushSettings();
+    void ShowServerState();
+    void ShowTotals();
+    std::shared_ptr<TTCPServerConnection> SelectedRecord() const;
+    // The typed text as bytes by the send page's "Hex" switch; nothing, with
+    // the error shown, when the hex is not valid.
+    std::optional<QByteArray> SendBytes(const QString& text);
+
+    IShell& m_shell;
+    TStopAll& m_stopAll;
+    std::unique_ptr<TTCPServer> m_server;
+    TReplyAsker m_replyAsker;
+    QByteArray m_awaitReplyData;
+    QPointer<TFormAwaitConnect> m_await;
+
+    QPointer<QWidget> m_settings;
+    QSpinBox* m_port = nullptr;
+    QSpinBox* m_maxConnections = nullptr;
+    QSpinBox* m_terminateWait = nullptr;
+    QSpinBox* m_listenQueue = nullptr;
+    QComboBox* m_defaultAction = nullptr;
+    QCheckBox* m_acceptNew = nullptr;
+    QRadioButton* m_online = nullptr;
+    QRadioButton* m_offline = nullptr;
+    QLabel* m_listening = nullptr;
+    QCheckBox* m_hexDefaultReply = nullptr;
+    QLabel* m_received = nullptr;
+    QLabel* m_sent = nullptr;
+
+    QTabWidget* m_pages = nullptr;
+    QTableView* m_connectionList = nullptr;
+    TPacketListView* m_packetList = nullptr;
+    TTextEditor* m_sendText = nullptr;
+    QCheckBox* m_hexSend = nullptr;
+    TConsole* m_console = nullptr;
+
+    QMenu* m_menu = nullptr;
+    QAction* m_disconnect = nullptr;
+    QAction* m_sendData = nullptr;
+    QAction* m_awaitAndReply = nullptr;
+    QActionGroup* m_actions = nullptr;
+};
+
+} // namespace Larkspan
