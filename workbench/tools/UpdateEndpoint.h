@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Tamb/Internet/HttpsClient.h"
+
+#include <QString>
+
+namespace Larkspan {
+
+// Where the update service is and how it is reached.
+//
+// The endpoint: LARKSPAN_UPDATE_ENDPOINT when set, else the "Update endpoint"
+// key of config.ini's "Advanced" section (in `dataFolder`), else the default,
+// a reserved name that never resolves until a real service is chosen.
+QString DefaultUpdateEndpoint();
+QString UpdateEndpoint(const QString& dataFolder);
+
+// The connection rules of the check (connect 10 s, whole check 30 s) and of the
+// download (connect 10 s, stalled for 30 s fails). LARKSPAN_UPDATE_CA_FILE
+// names certificates to trust instead of the system's.
+Tamb::THttpsOptions UpdateCheckOptions();
+Tamb::THttpsOptions UpdateDownloadOptions();
+
+} // namespace Larkspan
