@@ -298,6 +298,7 @@ void TFormNewVersion::WaitForDownload()
 void TFormNewVersion::SetStatusText(const QString& text)
 {
     m_status->setText(text);
+    Q_EMIT StatusChanged(text);
 }
 
 void TFormNewVersion::SetBarState(TBarState state)

@@ -64,6 +64,10 @@ public:
     // Closing mid-download acts as Cancel and waits for the download to end.
     void done(int result) override;
 
+Q_SIGNALS:
+    // Every status text shown, in order.
+    void StatusChanged(const QString& text);
+
 private:
     void Progress(bool& cancel, qint64 done, qint64 total);
     void Finished(bool downloaded, const QString& reason);
