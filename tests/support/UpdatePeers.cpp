@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
 
@@ -106,6 +108,16 @@ QString TUpdateService::ReplyUrl(const QByteArray& body, int status) const
                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(body)))));
 }
 
+QByteArray TUpdateService::Payload(int size)
+{
+    QByteArray out;
+    out.reserve(size);
+    for (int i = 0; i < size; ++i) {
+        out.append(static_cast<char>(i % 256));
+    }
+    return out;
+}
+
 QList<QJsonObject> TUpdateService::Requests() const
 {
     QList<QJsonObject> requests;
@@ -148,6 +160,61 @@ TOpenSslServer::~TOpenSslServer()
 }
 
 QString TOpenSslServer::Url(const QString& path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+TNginxServer::TNginxServer(const QString& root, const QString& cert, const QString& key)
+{
+    static int serial = 0;
+    const QString dir = Scratch(QStringLiteral("nginx-%1/conf").arg(++serial));
+    const QString prefix = QFileInfo(dir).path();
+    quint16 port = 0;
+    {
+        QTcpServer probe; // a port nobody uses now; nginx cannot report one it picked
+        if (!probe.listen(QHostAddress::LocalHost, 0)) {
+            return;
+        }
+        port = probe.serverPort();
+    }
+    QFile conf(prefix + QStringLiteral("/nginx.conf"));
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return;
+    }
+    conf.write(QStringLiteral("daemon off;\nmaster_process off;\nworker_processes 1;\n"
+                              "error_log %1/error.log;\npid %1/nginx.pid;\n"
+                              "events { worker_connections 64; }\n"
+                              "http {\n access_log off;\n default_type application/octet-stream;\n sendfile on;\n"
+                              " client_body_temp_path %1/t1; proxy_temp_path %1/t2; fastcgi_temp_path %1/t3;\n"
+                              " uwsgi_temp_path %1/t4; scgi_temp_path %1/t5;\n"
+                              " server {\n  listen 127.0.0.1:%2 ssl;\n  ssl_certificate %3;\n"
+                              "  ssl_certificate_key %4;\n  ssl_protocols TLSv1.2 TLSv1.3;\n  root %5;\n }\n}\n")
+                   .arg(prefix)
+                   .arg(port)
+                   .arg(cert, key, root)
+                   .toUtf8());
+    conf.close();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("/usr/sbin/nginx"),
+                    {QStringLiteral("-p"), prefix, QStringLiteral("-c"), conf.fileName()});
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(200)) {
+            m_port = port;
+            return;
+        }
+        QThread::msleep(50);
+    }
+}
+
+TNginxServer::~TNginxServer()
+{
+    Stop(m_process);
+}
+
+QString TNginxServer::Url(const QString& path) const
 {
     return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(path);
 }

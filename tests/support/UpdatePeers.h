@@ -41,6 +41,8 @@ public:
     // The requests so far: "method", "path", "headers" ([name, value] pairs)
     // and "body" (hex).
     QList<QJsonObject> Requests() const;
+    // What /file/N and the other file paths send: bytes 0..255 over and over.
+    static QByteArray Payload(int size);
     // Waits (bounded) until at least `count` requests arrived.
     bool WaitForRequests(int count, int timeoutMs = 10000) const;
 
@@ -57,6 +59,23 @@ public:
     ~TOpenSslServer();
     TOpenSslServer(const TOpenSslServer&) = delete;
     TOpenSslServer& operator=(const TOpenSslServer&) = delete;
+
+    bool Started() const { return m_port != 0; }
+    QString Url(const QString& path) const;
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// nginx on 127.0.0.1 serving the files of `root` over TLS (1.2 and 1.3) with
+// the given certificate, in one process, stopped on destruction.
+class TNginxServer final {
+public:
+    TNginxServer(const QString& root, const QString& cert, const QString& key);
+    ~TNginxServer();
+    TNginxServer(const TNginxServer&) = delete;
+    TNginxServer& operator=(const TNginxServer&) = delete;
 
     bool Started() const { return m_port != 0; }
     QString Url(const QString& path) const;

@@ -3,6 +3,7 @@
 #include "Tamb/SystemThreads/HandOff.h"
 #include "platform/KnownFolders.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -54,8 +55,9 @@ QString InstallerFileName(const QString& sourceUrl)
     return name;
 }
 
-TDownloadThread::TDownloadThread(QString sourceUrl, Tamb::THttpsOptions options)
-    : m_sourceUrl(std::move(sourceUrl)), m_options(std::move(options)), m_folder(MakePrivateFolder()),
+TDownloadThread::TDownloadThread(QString sourceUrl, Tamb::THttpsOptions options, QString sha256)
+    : m_sourceUrl(std::move(sourceUrl)), m_options(std::move(options)), m_sha256(std::move(sha256)),
+      m_folder(MakePrivateFolder()),
       m_destPath(m_folder + u'/' + InstallerFileName(m_sourceUrl))
 {
 }
@@ -84,17 +86,42 @@ void TDownloadThread::Run(const Tamb::THTTPDownloadWorkProc& progress, const TFi
     Tamb::THTTPDownloadWorkGroup group;
     group.P = progress;
     QString reason;
-    const bool downloaded = Tamb::DownloadFile(m_sourceUrl, m_destPath, &group, m_options, &reason);
-    if (!downloaded) {
-        ::rmdir(QFile::encodeName(m_folder).constData());
+    TOutcome outcome = TOutcome::Downloaded;
+    if (!Tamb::DownloadFile(m_sourceUrl, m_destPath, &group, m_options, &reason)) {
+        outcome = TOutcome::Failed;
+    } else if (!Matches()) {
+        outcome = TOutcome::Mismatch;
+        reason = QStringLiteral("The installer does not match its SHA-256 checksum.");
+    }
+    if (outcome != TOutcome::Downloaded) {
+        RemoveAll();
     }
     try {
-        finished(downloaded, reason);
+        finished(outcome, reason);
     } catch (...) {
         // Nobody is left to tell (the program is closing).
     }
     m_done.store(true);
     Tamb::HandOff::WakeUiThread();
+}
+
+bool TDownloadThread::Matches() const
+{
+    if (m_sha256.isEmpty()) {
+        return true;
+    }
+    QFile file(m_destPath);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return false;
+    }
+    return QString::fromLatin1(hash.result().toHex()).compare(m_sha256.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+void TDownloadThread::RemoveAll() const
+{
+    ::unlink(QFile::encodeName(m_destPath).constData());
+    ::rmdir(QFile::encodeName(m_folder).constData());
 }
 
 } // namespace Larkspan

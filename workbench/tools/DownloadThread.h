@@ -20,12 +20,17 @@ QString InstallerFileName(const QString& sourceUrl);
 // executable; a failed download leaves neither file nor folder behind.
 class TDownloadThread final {
 public:
-    // How it ended, reported on the download thread: downloaded (the file is
-    // at DestPath), or not, with the reason.
-    using TFinished = std::function<void(bool downloaded, const QString& reason)>;
+    enum class TOutcome {
+        Downloaded, // the file is at DestPath
+        Failed,     // the transfer failed or was cancelled
+        Mismatch,   // the file did not match the expected SHA-256 and was removed
+    };
+    // How it ended, reported on the download thread, with the reason.
+    using TFinished = std::function<void(TOutcome outcome, const QString& reason)>;
 
-    // Makes the folder; throws std::runtime_error when it cannot.
-    TDownloadThread(QString sourceUrl, Tamb::THttpsOptions options);
+    // Makes the folder; throws std::runtime_error when it cannot. With
+    // `sha256` (hex) given, a file that does not match it is removed again.
+    TDownloadThread(QString sourceUrl, Tamb::THttpsOptions options, QString sha256 = {});
     // Waits for the thread: call Cancel first to make that quick.
     ~TDownloadThread();
     TDownloadThread(const TDownloadThread&) = delete;
@@ -42,8 +47,12 @@ public:
 private:
     void Run(const Tamb::THTTPDownloadWorkProc& progress, const TFinished& finished);
 
+    bool Matches() const;
+    void RemoveAll() const;
+
     QString m_sourceUrl;
     Tamb::THttpsOptions m_options;
+    QString m_sha256;
     QString m_folder;
     QString m_destPath;
     std::atomic<bool> m_done{false};

@@ -19,6 +19,7 @@ Tamb::TVersion TUpdateChecker::CheckForUpdates()
         const std::lock_guard result(m_resultLock);
         m_latestVersion.Clear();
         m_updateUrl.clear();
+        m_sha256.clear();
     }
     try {
         m_checker.Load(true);
@@ -31,6 +32,11 @@ Tamb::TVersion TUpdateChecker::CheckForUpdates()
     if (m_checker.Loaded()) {
         m_latestVersion = m_checker.ServerVersion();
         m_updateUrl = m_checker.UpdateUrl();
+        Tamb::IJValue sha256;
+        if (m_checker.ApiResponse()->KeyExists(QStringLiteral("sha256"), sha256)) {
+            // Present but not text still asks for a check, which then fails.
+            m_sha256 = sha256->IsString() ? sha256->AsString() : QStringLiteral("-");
+        }
     }
     return m_latestVersion;
 }
@@ -45,6 +51,12 @@ QString TUpdateChecker::UpdateUrl() const
 {
     const std::lock_guard result(m_resultLock);
     return m_updateUrl;
+}
+
+QString TUpdateChecker::Sha256() const
+{
+    const std::lock_guard result(m_resultLock);
+    return m_sha256;
 }
 
 QString TUpdateChecker::Endpoint() const

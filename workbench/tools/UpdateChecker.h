@@ -28,6 +28,8 @@ public:
     Tamb::TVersion LatestVersion() const;
     // The installer's address from the last check (may be empty).
     QString UpdateUrl() const;
+    // The installer's SHA-256 (hex) when the service gave one ("sha256").
+    QString Sha256() const;
     QString Endpoint() const;
 
     // Any thread: ends a running check and refuses later ones.
@@ -41,6 +43,7 @@ private:
     Tamb::TStandardVersionCheckerUpdateUrl m_checker;
     Tamb::TVersion m_latestVersion;
     QString m_updateUrl;
+    QString m_sha256;
 };
 
 } // namespace Larkspan

@@ -22,17 +22,6 @@ using LarkspanTest::TUpdateService;
 
 namespace {
 
-// What the service sends for /file/N: bytes 0..255 over and over.
-QByteArray Payload(int size)
-{
-    QByteArray out;
-    out.reserve(size);
-    for (int i = 0; i < size; ++i) {
-        out.append(static_cast<char>(i % 256));
-    }
-    return out;
-}
-
 class DownloadFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,7 +66,7 @@ TEST_F(DownloadFileTest, WritesAnnouncedFileExactlyForTheOwnerOnlyAndReportsProg
     ASSERT_TRUE(Download(m_service.Url(QStringLiteral("/file/300000")), &progress)) << m_reason.toStdString();
     QFile file(Target());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), Payload(300000));
+    EXPECT_EQ(file.readAll(), TUpdateService::Payload(300000));
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::ExeOwner
                                     | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
@@ -211,6 +200,33 @@ TEST_F(DownloadFileTest, RefusesServersThatCannotProveWhoTheyAre)
         EXPECT_TRUE(m_reason.contains(QStringLiteral("SSL"), Qt::CaseInsensitive)) << m_reason.toStdString();
         ExpectNothingLeft();
     }
+}
+
+TEST_F(DownloadFileTest, ALargeInstallerFromNginxArrivesWhole)
+{
+    QTemporaryDir root;
+    constexpr qint64 kSize = 64 * 1024 * 1024;
+    QFile served(root.filePath(QStringLiteral("installer.exe")));
+    ASSERT_TRUE(served.open(QIODevice::WriteOnly));
+    for (int i = 0; i < kSize / (1024 * 1024); ++i) {
+        served.write(TUpdateService::Payload(1024 * 1024));
+    }
+    served.close();
+    LarkspanTest::TNginxServer nginx(root.path(), TestCertificates().ServerCert, TestCertificates().ServerKey);
+    ASSERT_TRUE(nginx.Started()) << "nginx did not start";
+    THTTPDownloadWorkGroup progress;
+    int reports = 0;
+    progress.P = [&reports](bool&, qint64, qint64) { ++reports; };
+    ASSERT_TRUE(Download(nginx.Url(QStringLiteral("/installer.exe")), &progress)) << m_reason.toStdString();
+    EXPECT_EQ(progress.FTotal, kSize);
+    EXPECT_GT(reports, 1);
+    QFile got(Target());
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+    while (!served.atEnd()) {
+        ASSERT_EQ(got.read(1024 * 1024), served.read(1024 * 1024));
+    }
+    EXPECT_TRUE(got.atEnd());
 }
 
 TEST_F(DownloadFileTest, MoreThanTheAnnouncedLengthIsNeverWritten)

@@ -1,6 +1,6 @@
 #include "tools/ui/UINewVersion.h"
 
-#include "tools/UpdateEndpoint.h"
+#include "tools/UpdateSettings.h"
 
 #include "shell/Prompts.h"
 #include "shell/Shell.h"
@@ -109,10 +109,15 @@ TFormNewVersion::TFormNewVersion(IShell& shell, TOffer offer, QWidget* parent)
     m_remind = MakeButton(QStringLiteral("&Remind me later"), QStringLiteral("RemindLaterButton"), this);
     m_cancel = MakeButton(QStringLiteral("&Cancel"), QStringLiteral("CancelButton"), this);
     m_cancel->hide();
+    m_skip = MakeButton(QStringLiteral("Skip this version"), QStringLiteral("SkipVersionButton"), this);
     QPushButton* website = MakeButton(QStringLiteral("Website"), QStringLiteral("WebsiteButton"), this);
     connect(m_install, &QPushButton::clicked, this, &TFormNewVersion::InstallNowClick);
     connect(m_remind, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cancel, &QPushButton::clicked, this, &TFormNewVersion::CancelClick);
+    connect(m_skip, &QPushButton::clicked, this, [this] {
+        m_skipRequested = true;
+        reject();
+    });
     connect(website, &QPushButton::clicked, this, [this] {
         if (!Platform::OpenUrl(QUrl(ProductInfo::ProductPageUrl()))) {
             m_shell.AddLog(QStringLiteral("Could not open the product page."), TLogLevel::Warning);
@@ -130,6 +135,7 @@ TFormNewVersion::TFormNewVersion(IShell& shell, TOffer offer, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(m_install);
     buttons->addWidget(m_remind);
+    buttons->addWidget(m_skip);
     buttons->addWidget(m_cancel);
 
     auto* text = new QVBoxLayout;
@@ -177,10 +183,11 @@ void TFormNewVersion::InstallNowClick()
     m_statusPanel->show();
     m_install->hide();
     m_remind->hide();
+    m_skip->hide();
     m_cancel->show();
     SetStatusText(QStringLiteral("downloading"));
     try {
-        m_download = std::make_unique<TDownloadThread>(m_offer.UpdateUrl, UpdateDownloadOptions());
+        m_download = std::make_unique<TDownloadThread>(m_offer.UpdateUrl, UpdateDownloadOptions(), m_offer.Sha256);
     } catch (const std::exception& error) {
         m_shell.AddLog(QStringLiteral("Could not download the installer. Error: ") + QString::fromUtf8(error.what()),
                        TLogLevel::Warning);
@@ -188,9 +195,9 @@ void TFormNewVersion::InstallNowClick()
         return;
     }
     m_download->Start([this](bool& cancel, qint64 done, qint64 total) { Progress(cancel, done, total); },
-                      [this](bool downloaded, const QString& reason) {
+                      [this](TDownloadThread::TOutcome outcome, const QString& reason) {
                           try {
-                              Tamb::HandOff::RunOnUiThread([&] { Finished(downloaded, reason); });
+                              Tamb::HandOff::RunOnUiThread([&] { Finished(outcome, reason); });
                           } catch (const Tamb::EHandOffClosed&) {
                               // The program is closing; nobody looks at the window.
                           }
@@ -216,11 +223,12 @@ void TFormNewVersion::Progress(bool& cancel, qint64 done, qint64 total)
     }
 }
 
-void TFormNewVersion::Finished(bool downloaded, const QString& reason)
+void TFormNewVersion::Finished(TDownloadThread::TOutcome outcome, const QString& reason)
 {
-    if (!downloaded) {
+    if (outcome != TDownloadThread::TOutcome::Downloaded) {
         m_shell.AddLog(QStringLiteral("Could not download the installer. Error: ") + reason, TLogLevel::Warning);
-        DoError(QStringLiteral("cancelled"));
+        // A failed transfer reads like a cancelled one; a wrong file is an error.
+        DoError(outcome == TDownloadThread::TOutcome::Mismatch ? kErrorStatus : QStringLiteral("cancelled"));
         return;
     }
     const QString path = m_download->DestPath();

@@ -38,6 +38,8 @@ public:
         Tamb::TVersion ThisVersion;
         Tamb::TVersion ServerVersion;
         QString UpdateUrl;
+        // Expected SHA-256 of the installer (hex), empty when none was given.
+        QString Sha256;
     };
 
     TFormNewVersion(IShell& shell, TOffer offer, QWidget* parent = nullptr);
@@ -53,6 +55,8 @@ public:
 
     // Set once AutoClose closed the window: the main window is to close next.
     bool AutoClosed() const { return m_autoClosed; }
+    // Set when the user chose "Skip this version" (which closes the window).
+    bool SkipRequested() const { return m_skipRequested; }
     bool Downloading() const { return m_download && !m_download->Done(); }
     TBarState BarState() const { return m_barState; }
     QString StatusText() const;
@@ -70,7 +74,7 @@ Q_SIGNALS:
 
 private:
     void Progress(bool& cancel, qint64 done, qint64 total);
-    void Finished(bool downloaded, const QString& reason);
+    void Finished(TDownloadThread::TOutcome outcome, const QString& reason);
     void SetStatusText(const QString& text);
     void SetBarState(TBarState state);
     void WaitForDownload();
@@ -85,10 +89,12 @@ private:
     QPushButton* m_install = nullptr;
     QPushButton* m_remind = nullptr;
     QPushButton* m_cancel = nullptr;
+    QPushButton* m_skip = nullptr;
     QTimer* m_autoClose = nullptr;
 
     TBarState m_barState = TBarState::Normal;
     bool m_autoClosed = false;
+    bool m_skipRequested = false;
     bool m_closing = false;
     // Written by the user-interface thread, read by the download thread.
     std::atomic<bool> m_downloadCancelRequested{false};

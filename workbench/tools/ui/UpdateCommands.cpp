@@ -1,6 +1,6 @@
 #include "tools/ui/UpdateCommands.h"
 
-#include "tools/UpdateEndpoint.h"
+#include "tools/UpdateSettings.h"
 #include "tools/ui/UINewVersion.h"
 
 #include "shell/Prompts.h"
@@ -106,7 +106,7 @@ void TUpdateCommands::PresentStartupResult()
         return;
     }
     m_main.AppSettings().LastUpdateCheck = QDateTime::currentDateTime();
-    ShowUpdateIfNewer();
+    ShowUpdateIfNewer(false);
 }
 
 void TUpdateCommands::ManualCheck()
@@ -148,19 +148,35 @@ void TUpdateCommands::ManualCheck()
     }
 }
 
-bool TUpdateCommands::ShowUpdateIfNewer()
+bool TUpdateCommands::ShowUpdateIfNewer(bool manual)
 {
     const Tamb::TVersion latest = m_checker->LatestVersion();
     if (latest.CompareTo(AppVersion()) != 1) {
         m_main.AddLog(QStringLiteral("The latest version of Larkspan is installed."), TLogLevel::Info);
         return false;
     }
+    if (!manual && latest == SkippedVersion(m_main.DataFolder())) {
+        m_main.AddLog(QStringLiteral("Larkspan %1 is skipped; \"Check for updates\" still offers it.")
+                          .arg(latest.ToString()),
+                      TLogLevel::Info);
+        return false;
+    }
     m_main.AddLog(QStringLiteral("A new version of Larkspan is avalabile."), TLogLevel::Info);
     bool autoClosed = false;
+    bool skip = false;
     {
-        TFormNewVersion form(m_main, {AppVersion(), latest, m_checker->UpdateUrl()}, &m_main);
+        TFormNewVersion form(m_main, {AppVersion(), latest, m_checker->UpdateUrl(), m_checker->Sha256()}, &m_main);
         m_showWindow(form);
         autoClosed = form.AutoClosed();
+        skip = form.SkipRequested();
+    }
+    if (skip) {
+        try {
+            SaveSkippedVersion(m_main.DataFolder(), latest);
+        } catch (const std::exception& error) {
+            m_main.AddLog(QStringLiteral("Could not keep the skipped version. Error: ") + QString::fromUtf8(error.what()),
+                          TLogLevel::Warning);
+        }
     }
     if (autoClosed) {
         // Once the window is gone, the main window closes as if the user closed it.

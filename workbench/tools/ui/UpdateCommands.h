@@ -41,8 +41,9 @@ public:
     // The menu command: checks behind the busy window (the request itself
     // runs on another thread) and reports the outcome in a box.
     void ManualCheck();
-    // True when a newer version was found and offered.
-    bool ShowUpdateIfNewer();
+    // True when a newer version was found and offered. A version the user
+    // skipped is offered again only when `manual`.
+    bool ShowUpdateIfNewer(bool manual = true);
 
     // Whether the automatic check's thread is still running.
     bool StartupCheckRunning() const { return m_startupThread.joinable() && !m_startupDone.load(); }

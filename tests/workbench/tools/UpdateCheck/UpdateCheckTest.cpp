@@ -4,10 +4,11 @@
 #include "shell/ScriptedPrompts.h"
 #include "shell/ui/UIMain.h"
 #include "tools/UpdateChecker.h"
-#include "tools/UpdateEndpoint.h"
+#include "tools/UpdateSettings.h"
 #include "tools/ui/UINewVersion.h"
 #include "tools/ui/UpdateCommands.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -395,6 +396,60 @@ private slots:
         QVERIFY(!form->isVisible());
         QVERIFY(!QFileInfo::exists(QFileInfo(form->DownloadPath()).path()));
         QVERIFY(m_prompts->Asked().empty());
+    }
+
+    void aChecksumFromTheServiceMustMatch_data()
+    {
+        QTest::addColumn<bool>("matching");
+        QTest::newRow("matching") << true;
+        QTest::newRow("different") << false;
+    }
+
+    void aChecksumFromTheServiceMustMatch()
+    {
+        QFETCH(bool, matching);
+        QByteArray sum = QCryptographicHash::hash(TUpdateService::Payload(5000), QCryptographicHash::Sha256).toHex();
+        if (!matching) {
+            sum[0] = sum[0] == '0' ? '1' : '0';
+        }
+        auto form = std::make_unique<TFormNewVersion>(
+            *m_main,
+            TFormNewVersion::TOffer{AppVersion(), Tamb::TVersion::Create(2, 0, 0, 0),
+                                    m_service->Url(QStringLiteral("/file/5000.exe")), QString::fromLatin1(sum).toUpper()},
+            m_main.get());
+        form->InstallNowClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Downloading(), 30000);
+        QCOMPARE(form->StatusText(), matching ? QStringLiteral("download finalised") : QStringLiteral("an error occured"));
+        QCOMPARE(QFileInfo::exists(form->DownloadPath()), matching);
+        QCOMPARE(QFileInfo::exists(QFileInfo(form->DownloadPath()).path()), matching);
+        if (matching) {
+            form->AutoClose()->stop();
+            QFile::remove(form->DownloadPath());
+        }
+    }
+
+    void aSkippedVersionIsOfferedOnlyByTheManualCheck()
+    {
+        MakeCommands(m_service->ReplyUrl(Reply("2").toUtf8()), [](TFormNewVersion& form) {
+            Button(form, "SkipVersionButton")->click();
+            QVERIFY(form.SkipRequested());
+        });
+        m_commands->ManualCheck();
+        QCOMPARE(m_windowsShown, 1);
+        QCOMPARE(SkippedVersion(m_main->DataFolder()).ToString(), QStringLiteral("2.0.0.0"));
+
+        m_commands->Shutdown();
+        MakeCommands(m_service->ReplyUrl(Reply("2").toUtf8()));
+        m_windowsShown = 0;
+        m_main->AppSettings().LastUpdateCheck = QDateTime(); // due again
+        QVERIFY(m_commands->StartupCheck());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_commands->StartupCheckRunning(), 30000);
+        QCOMPARE(m_windowsShown, 0);
+        QVERIFY(Logged(QStringLiteral("Larkspan 2.0.0.0 is skipped; \"Check for updates\" still offers it."),
+                       TLogLevel::Info));
+        m_commands->ManualCheck();
+        QCOMPARE(m_windowsShown, 1);
+        QFile::remove(m_main->DataFolder() + QStringLiteral("config.ini"));
     }
 
     void remindMeLaterOnlyCloses()

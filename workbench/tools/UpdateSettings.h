@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tamb/Internet/HttpsClient.h"
+#include "Tamb/Version/Version.h"
 
 #include <QString>
 
@@ -19,5 +20,12 @@ QString UpdateEndpoint(const QString& dataFolder);
 // names certificates to trust instead of the system's.
 Tamb::THttpsOptions UpdateCheckOptions();
 Tamb::THttpsOptions UpdateDownloadOptions();
+
+// The version the user chose to skip ("Skipped version" in config.ini's
+// "Advanced" section): the automatic check does not offer it again. Empty
+// when none was skipped or the value cannot be read.
+Tamb::TVersion SkippedVersion(const QString& dataFolder);
+// Keeps the other settings of config.ini; throws when it cannot be written.
+void SaveSkippedVersion(const QString& dataFolder, const Tamb::TVersion& version);
 
 } // namespace Larkspan
