@@ -229,14 +229,14 @@ TEST_F(DownloadFileTest, ALargeInstallerFromNginxArrivesWhole)
     EXPECT_TRUE(got.atEnd());
 }
 
+// HTTP/1.1 ends the body at the announced length; what a server sends beyond
+// it belongs to no answer and never reaches the file.
 TEST_F(DownloadFileTest, MoreThanTheAnnouncedLengthIsNeverWritten)
 {
-    const bool downloaded = Download(m_service.Url(QStringLiteral("/long/1000/5000")));
-    if (downloaded) {
-        EXPECT_EQ(QFileInfo(Target()).size(), 1000);
-    } else {
-        ExpectNothingLeft();
-    }
+    ASSERT_TRUE(Download(m_service.Url(QStringLiteral("/long/1000/5000")))) << m_reason.toStdString();
+    QFile file(Target());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), TUpdateService::Payload(1000));
 }
 
 } // namespace

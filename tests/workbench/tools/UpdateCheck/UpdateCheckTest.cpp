@@ -301,17 +301,18 @@ private slots:
             QVERIFY(form.AutoClosed());
         });
         m_commands->ManualCheck();
+        QVERIFY(m_main->isVisible()); // the close comes once the window is gone
         QCOMPARE(m_windowsShown, 1);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("installer_larkspan.exe"));
         QCOMPARE(QFileInfo(path).size(), 200000);
         QVERIFY(!QFileInfo(path).isExecutable());
         QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() & 0x7077,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(LarkspanTest::OpenerCalls().value(0), QUrl::fromLocalFile(path).toString());
+        // The opener runs detached; its record comes when it has run.
+        QTRY_COMPARE_WITH_TIMEOUT(LarkspanTest::OpenerCalls().value(0), QUrl::fromLocalFile(path).toString(), 10000);
         QCOMPARE(m_statuses.first(), QStringLiteral("downloading"));
         QVERIFY(m_statuses.contains(QStringLiteral("downloading installer 100%")));
         QCOMPARE(m_statuses.size(), QSet<QString>(m_statuses.begin(), m_statuses.end()).size()); // only on change
-        QVERIFY(m_main->isVisible()); // the close comes once the window is gone
         QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), 10000);
         QFile::remove(path);
     }
