@@ -8,6 +8,7 @@
 
 #include "Tamb/SystemThreads/HandOff.h"
 
+#include <QAction>
 #include <QMetaObject>
 
 #include <chrono>
@@ -29,9 +30,15 @@ QString ErrorText(const std::exception& error)
 // The same owner as the main window's other releases, without handing over
 // the object: the menu command's frame may still hold it while the window
 // closes.
-struct TReleaseHook {
-    std::shared_ptr<TUpdateCommands> Commands;
-    ~TReleaseHook() { Commands->Shutdown(); }
+class TReleaseHook final {
+public:
+    explicit TReleaseHook(std::shared_ptr<TUpdateCommands> commands) : m_commands(std::move(commands)) {}
+    ~TReleaseHook() { m_commands->Shutdown(); }
+    TReleaseHook(const TReleaseHook&) = delete;
+    TReleaseHook& operator=(const TReleaseHook&) = delete;
+
+private:
+    std::shared_ptr<TUpdateCommands> m_commands;
 };
 
 } // namespace
@@ -50,8 +57,9 @@ std::shared_ptr<TUpdateCommands> TUpdateCommands::Install(TMain& main)
 {
     auto commands = std::make_shared<TUpdateCommands>(
         main, std::make_unique<TUpdateChecker>(UpdateEndpoint(main.DataFolder()), UpdateCheckOptions()));
-    main.RegisterForRelease(std::make_unique<TReleaseHook>(TReleaseHook{commands}));
+    main.RegisterForRelease(std::make_unique<TReleaseHook>(commands));
     std::weak_ptr<TUpdateCommands> weak = commands;
+    main.Command(TMenuCommand::CheckForUpdates)->setEnabled(true);
     main.ConnectCommand(TMenuCommand::CheckForUpdates, [weak] {
         if (const auto self = weak.lock()) {
             self->ManualCheck();
@@ -187,15 +195,15 @@ bool TUpdateCommands::ShowUpdateIfNewer(bool manual)
 
 void TUpdateCommands::Shutdown()
 {
-    if (m_shutDown.exchange(true)) {
-        return;
-    }
+    m_shutDown.store(true);
     m_checker->Abort();
     if (!m_startupThread.joinable()) {
         return;
     }
-    if (Tamb::HandOff::IsServing(m_startupThread.get_id())) {
-        // Closing from inside the start-up result: the thread ends once it returns.
+    if (Tamb::HandOff::IsServing(m_startupThread.get_id())
+        || std::this_thread::get_id() == m_startupThread.get_id()) {
+        // Closing from inside the start-up result, or the thread let go of
+        // the last reference: it ends by itself once it returns.
         m_startupThread.detach();
         return;
     }

@@ -8,6 +8,7 @@
 #include "tools/ui/UINewVersion.h"
 #include "tools/ui/UpdateCommands.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +64,9 @@ private:
 
     bool Logged(const QString& text, TLogLevel level) const
     {
+        if (!m_main) {
+            return false;
+        }
         for (const TLogData& entry : m_main->LogSnapshot()) {
             if (entry.AMessage == text && entry.ALevel == level) {
                 return true;
@@ -273,6 +277,36 @@ private slots:
         QVERIFY(!form->AutoClose()->isActive());
         QVERIFY(m_main->isVisible());
         QFile::remove(form->DownloadPath());
+    }
+
+    void theInstalledCommandsAnswerTheMenuAndEndWithTheWindow()
+    {
+        // Start-up check and menu command as the program installs them; the
+        // start-up check hangs on a silent service until the window goes.
+        qputenv("LARKSPAN_UPDATE_ENDPOINT", m_service->Url(QStringLiteral("/silent")).toUtf8());
+        const std::weak_ptr<TUpdateCommands> commands = TUpdateCommands::Install(*m_main);
+        qputenv("LARKSPAN_UPDATE_ENDPOINT", "https://127.0.0.1:9/");
+        QVERIFY(commands.lock()->StartupCheckRunning());
+        QVERIFY(m_service->WaitForRequests(1));
+        QVERIFY(Logged(QStringLiteral("Checking for updates."), TLogLevel::Info));
+        m_main->close(); // releases the commands, which end the check and wait for it
+        m_main.reset();
+        QVERIFY(commands.expired());
+        QCOMPARE(m_service->Requests().size(), 1);
+    }
+
+    void theMenuCommandRunsTheManualCheck()
+    {
+        m_main->AppSettings().UpdateChecking = false;
+        qputenv("LARKSPAN_UPDATE_ENDPOINT", m_service->ReplyUrl(Reply("1.5.0.0").toUtf8()).toUtf8());
+        QVERIFY(!m_main->Command(TMenuCommand::CheckForUpdates)->isEnabled());
+        TUpdateCommands::Install(*m_main);
+        qputenv("LARKSPAN_UPDATE_ENDPOINT", "https://127.0.0.1:9/");
+        QVERIFY(m_main->Command(TMenuCommand::CheckForUpdates)->isEnabled());
+        m_main->Command(TMenuCommand::CheckForUpdates)->trigger();
+        QCOMPARE(Asked(TKind::Information),
+                 QStringList{QStringLiteral("The latest version is installed.\r\rClient: 1.5.0.0\rServer: 1.5.0.0")});
+        QCOMPARE(m_service->Requests().size(), 1);
     }
 
     void installDownloadsOpensAndClosesTheMainWindow()
