@@ -14,7 +14,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -116,7 +118,11 @@ void BenchCheck()
 void BenchDownload(const QStringList& keys)
 {
     QTemporaryDir root;
-    QTemporaryDir target;
+    // Downloads land in memory where there is a memory file system, so the
+    // disk's write-back does not decide the figures.
+    QTemporaryDir target((QFileInfo::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm")
+                                                                           : QDir::tempPath())
+                         + QStringLiteral("/larkspan-bench-XXXXXX"));
     constexpr qint64 kSize = 1024LL * 1024 * 1024;
     QFile installer(root.filePath(QStringLiteral("installer.exe")));
     // Sparse: nginx reads it from the page cache, so the disk does not decide.
@@ -136,26 +142,42 @@ void BenchDownload(const QStringList& keys)
     Tamb::THttpsOptions options;
     options.CaFile = TestCertificates().CaFile;
 
-    std::vector<double> ours;
-    std::vector<double> curl;
-    long growthKb = 0;
-    for (int i = 0; i < 3; ++i) {
+    const auto runOurs = [&](std::vector<double>& times, long& growthKb) {
         QFile::remove(oursPath);
-        QFile::remove(curlPath);
         const long before = PeakKb(true);
         Tamb::THTTPDownloadWorkGroup progress;
         progress.P = [](bool&, qint64, qint64) {};
         bool downloaded = false;
-        ours.push_back(Seconds([&] { downloaded = Tamb::DownloadFile(url, oursPath, &progress, options); }));
+        times.push_back(Seconds([&] { downloaded = Tamb::DownloadFile(url, oursPath, &progress, options); }));
         growthKb = std::max(growthKb, PeakKb(false) - before);
-        if (!downloaded) {
-            std::fputs("bench_update: the download failed\n", stderr);
-            return;
-        }
         QFile::remove(oursPath);
-        curl.push_back(CurlSeconds({QStringLiteral("-o"), curlPath, url}));
+        return downloaded;
+    };
+    const auto runCurl = [&](std::vector<double>& times) {
+        times.push_back(CurlSeconds({QStringLiteral("-o"), curlPath, url}));
+        QFile::remove(curlPath);
+    };
+
+    // One round of each to warm the caches, then alternating order so that
+    // neither always runs on the other's leftovers.
+    std::vector<double> ours;
+    std::vector<double> curl;
+    std::vector<double> warmUp;
+    long growthKb = 0;
+    runCurl(warmUp);
+    if (!runOurs(warmUp, growthKb)) {
+        std::fputs("bench_update: the download failed\n", stderr);
+        return;
     }
-    QFile::remove(curlPath);
+    for (int i = 0; i < 5; ++i) {
+        if (i % 2 == 0) {
+            runOurs(ours, growthKb);
+            runCurl(curl);
+        } else {
+            runCurl(curl);
+            runOurs(ours, growthKb);
+        }
+    }
     if (Wanted(keys, "update_download_vs_curl_ratio")) {
         const double oursMedian = Median(ours);
         std::printf("bench update_download_vs_curl_ratio = %.3f ratio (goal >= 0.9)\n",

@@ -162,6 +162,8 @@ THttpsClient::TResult THttpsClient::Perform(TTransfer& transfer)
     curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(m_options.TotalTimeout.count()));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_options.StallTimeout.count()));
+    // Large reads: fewer calls per megabyte when an installer streams in.
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TTransfer::Write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
