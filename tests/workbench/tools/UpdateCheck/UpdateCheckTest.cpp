@@ -463,6 +463,23 @@ private slots:
         }
     }
 
+    void theServicesChecksumReachesTheDownload()
+    {
+        const QString url = m_service->Url(QStringLiteral("/file/5000.exe"));
+        const QByteArray reply = QStringLiteral(R"({"result":true,"version":"2","updateurl":"%1","sha256":"%2"})")
+                                     .arg(url, QString(64, u'0'))
+                                     .toUtf8();
+        QString status;
+        MakeCommands(m_service->ReplyUrl(reply), [&](TFormNewVersion& form) {
+            form.InstallNowClick();
+            QTRY_VERIFY_WITH_TIMEOUT(!form.Downloading(), 30000);
+            status = form.StatusText();
+        });
+        m_commands->ManualCheck();
+        QCOMPARE(m_commands->Checker().Sha256(), QString(64, u'0'));
+        QCOMPARE(status, QStringLiteral("an error occured"));
+    }
+
     void aSkippedVersionIsOfferedOnlyByTheManualCheck()
     {
         MakeCommands(m_service->ReplyUrl(Reply("2").toUtf8()), [](TFormNewVersion& form) {
