@@ -38,6 +38,9 @@ void IsolateEnvironment()
     SetEnv("XDG_DESKTOP_DIR", base + QStringLiteral("/home/Desktop"));
     SetEnv("TMPDIR", base + QStringLiteral("/tmp"));
     SetEnv("TAMBERLO_REGISTRY_ROOT", base + QStringLiteral("/registry"));
+    // The update check never leaves the machine: nothing listens on the
+    // discard port, so a check that a test did not set up fails at once.
+    qputenv("LARKSPAN_UPDATE_ENDPOINT", "https://127.0.0.1:9/");
 }
 
 QString IsolatedRoot()

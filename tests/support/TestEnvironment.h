@@ -4,8 +4,9 @@
 
 namespace LarkspanTest {
 
-// Points HOME, the XDG folders, TMPDIR and the registry store
+// Points HOME, the XDG folders, TMPDIR, the registry store
 // (TAMBERLO_REGISTRY_ROOT) at a fresh temporary folder that is removed at exit,
+// and the update service (LARKSPAN_UPDATE_ENDPOINT) at a closed loopback port,
 // so no test reads or writes the real user's files. Call before anything
 // touches those folders; the test mains do it first thing.
 void IsolateEnvironment();
