@@ -138,8 +138,15 @@ bool TIcmpEchoSocket::Send(quint32 target, quint16 sequence, QString* error)
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(target);
-    if (::sendto(m_descriptor, packet, sizeof packet, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to)
-        < 0) {
+    const auto send = [&] {
+        return ::sendto(m_descriptor, packet, sizeof packet, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
+                        sizeof to);
+    };
+    // An ICMP error about an earlier request (of another target) is reported
+    // once by the next call on the socket, which fails for it: that error is
+    // not this request's, so it goes out once more. The error itself also
+    // waits on the error queue for the request it is about.
+    if (send() < 0 && send() < 0) {
         if (error != nullptr) {
             *error = ErrnoText("sending the echo request", errno);
         }
