@@ -21,12 +21,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUdpSocket>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -142,17 +145,16 @@ void Report(const char* key, double scan, double peer, const QSet<QString>& foun
 }
 
 // A loopback port nobody uses right now.
-quint16 FreePort(int type)
+quint16 FreePort(bool udp)
 {
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    if (udp) {
+        QUdpSocket socket;
+        socket.bind(QHostAddress::LocalHost, 0);
+        return socket.localPort();
+    }
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
 }
 
 // Peers of one benchmark, stopped when it ends.
@@ -225,7 +227,7 @@ void BenchTcpAllPorts()
     TPeers peers;
     peers.Silent("127.0.0.1");
     peers.Start(QStringLiteral("socat"), {QStringLiteral("TCP4-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork")
-                                              .arg(FreePort(SOCK_STREAM)),
+                                              .arg(FreePort(false)),
                                           QStringLiteral("SYSTEM:echo hello")});
     const TPortScanSettings settings = AllPorts(TPortScanProtocol::TCP);
     QSet<QString> found;
@@ -270,7 +272,7 @@ void BenchTcpHosts()
 void BenchUdpAllPorts()
 {
     TPeers peers;
-    const quint16 port = FreePort(SOCK_DGRAM);
+    const quint16 port = FreePort(true);
     peers.Start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(LARKSPAN_PEERS_DIR "/udp-responder.py"),
                                                      QStringLiteral("127.0.0.1"), QString::number(port),
                                                      peers.File("hello\n")});

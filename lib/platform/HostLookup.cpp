@@ -1,24 +1,13 @@
 #include "platform/HostLookup.h"
 
+#include "platform/Ipv4Endpoint.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace Platform {
-namespace {
-
-sockaddr_in Endpoint(quint32 ipv4, quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(ipv4);
-    address.sin_port = htons(port);
-    return address;
-}
-
-} // namespace
-
 std::optional<quint32> ResolveIpv4(const QString& host)
 {
     addrinfo hints{};
@@ -35,7 +24,7 @@ std::optional<quint32> ResolveIpv4(const QString& host)
 
 std::optional<QString> ReverseLookup(quint32 ipv4)
 {
-    const sockaddr_in address = Endpoint(ipv4, 0);
+    const sockaddr_in address = Ipv4Endpoint(ipv4, 0);
     char name[NI_MAXHOST] = {};
     if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, name, sizeof name, nullptr, 0,
                       NI_NAMEREQD)

@@ -1,5 +1,7 @@
 #include "platform/IcmpEcho.h"
 
+#include "platform/Ipv4Endpoint.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -135,9 +137,7 @@ bool TIcmpEchoSocket::Send(quint32 target, quint16 sequence, QString* error)
     packet[2] = static_cast<unsigned char>(sum >> 8);
     packet[3] = static_cast<unsigned char>(sum);
 
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(target);
+    const sockaddr_in to = Ipv4Endpoint(target, 0);
     const auto send = [&] {
         return ::sendto(m_descriptor, packet, sizeof packet, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
                         sizeof to);
