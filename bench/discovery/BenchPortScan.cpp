@@ -109,6 +109,13 @@ double Median3(const std::function<double()>& measure)
     return values[1];
 }
 
+// Median of 3 runs of nmap with `arguments`, its grepable output in `output`.
+double NmapSeconds(QStringList arguments, QByteArray* output)
+{
+    arguments << QStringLiteral("-n") << QStringLiteral("-T5") << QStringLiteral("-oG") << QStringLiteral("-");
+    return Median3([&] { return ProcessSeconds(QStringLiteral("nmap"), arguments, output); });
+}
+
 // "address:port" of every open port in nmap's grepable output.
 QSet<QString> NmapOpen(const QByteArray& output)
 {
@@ -233,12 +240,8 @@ void BenchTcpAllPorts()
     QSet<QString> found;
     QByteArray output;
     const double scan = Median3([&] { return ScanSeconds(settings, &found); });
-    const double nmap = Median3([&] {
-        return ProcessSeconds(QStringLiteral("nmap"),
-                              {QStringLiteral("-sT"), QStringLiteral("-p-"), QStringLiteral("-T5"), QStringLiteral("-n"),
-                               QStringLiteral("-oG"), QStringLiteral("-"), QStringLiteral("127.0.0.1")},
-                              &output);
-    });
+    const double nmap =
+        NmapSeconds({QStringLiteral("-sT"), QStringLiteral("-p-"), QStringLiteral("127.0.0.1")}, &output);
     Report("scan_65535_vs_nmap_ratio", scan, nmap, found, NmapOpen(output), "nmap");
 }
 
@@ -259,13 +262,9 @@ void BenchTcpHosts()
     QSet<QString> found;
     QByteArray output;
     const double scan = Median3([&] { return ScanSeconds(settings, &found); });
-    const double nmap = Median3([&] {
-        return ProcessSeconds(QStringLiteral("nmap"),
-                              {QStringLiteral("-sT"), QStringLiteral("-Pn"), QStringLiteral("-T5"), QStringLiteral("-n"),
-                               QStringLiteral("-p"), QStringLiteral("1-1024,%1").arg(listener), QStringLiteral("-oG"),
-                               QStringLiteral("-"), QStringLiteral("127.0.0.1-254")},
-                              &output);
-    });
+    const double nmap = NmapSeconds({QStringLiteral("-sT"), QStringLiteral("-Pn"), QStringLiteral("-p"),
+                                     QStringLiteral("1-1024,%1").arg(listener), QStringLiteral("127.0.0.1-254")},
+                                    &output);
     Report("scan_254_hosts_vs_nmap_ratio", scan, nmap, found, NmapOpen(output), "nmap");
 }
 
@@ -280,12 +279,8 @@ void BenchUdpAllPorts()
     QSet<QString> found;
     QByteArray output;
     const double scan = Median3([&] { return ScanSeconds(settings, &found); });
-    const double nmap = Median3([&] {
-        return ProcessSeconds(QStringLiteral("nmap"),
-                              {QStringLiteral("-sU"), QStringLiteral("-p-"), QStringLiteral("-T5"), QStringLiteral("-n"),
-                               QStringLiteral("-oG"), QStringLiteral("-"), QStringLiteral("127.0.0.1")},
-                              &output);
-    });
+    const double nmap =
+        NmapSeconds({QStringLiteral("-sU"), QStringLiteral("-p-"), QStringLiteral("127.0.0.1")}, &output);
     // nmap counts a port that answered as open; silent ones are open|filtered.
     Report("udp_scan_65535_vs_nmap_ratio", scan, nmap, found, NmapOpen(output), "nmap");
 }
