@@ -9,7 +9,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+
+#include <csignal>
 #include <unistd.h>
 
 namespace LarkspanTest {
@@ -52,8 +55,10 @@ quint16 TScanPeers::FreePort(bool udp)
 void TScanPeers::Start(const QString& program, const QStringList& arguments)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // A test that dies (a sanitizer stop, a crash) takes its peers with it.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process->start(program, arguments);
     process->waitForStarted(5000);
     m_processes.push_back(std::move(process));

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace LarkspanTest {
 
@@ -116,7 +118,10 @@ bool RunScan(const TPortScanSettings& settings, TScanRecorder& recorder, int lim
     QElapsedTimer timer;
     timer.start();
     while (!ended && timer.elapsed() < limitSeconds * 1000LL) {
-        Tamb::HandOff::WaitOnUiThread([&ended] { return ended; }, std::chrono::milliseconds(10));
+        // The worker's hand-offs (its status texts, the end event) run here.
+        if (Tamb::HandOff::ProcessPending() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         if (whileRunning && !ended) {
             whileRunning(scanner);
         }
