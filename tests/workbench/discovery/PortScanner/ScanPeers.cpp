@@ -9,11 +9,21 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 
 #include <csignal>
 #include <unistd.h>
+
+// The peers are started by fork and exec while the test runs threads; the
+// child only execs, which ThreadSanitizer cannot tell from a child that goes
+// on running.
+extern "C" const char* __tsan_default_options()
+{
+    return "die_after_fork=0";
+}
 
 namespace LarkspanTest {
 
@@ -22,9 +32,9 @@ TScanPeers::~TScanPeers()
     for (const int fd : m_listeners) {
         ::close(fd);
     }
-    for (auto& process : m_processes) {
-        process->kill();
-        process->waitForFinished(5000);
+    for (const pid_t pid : m_processes) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
 }
 
@@ -54,14 +64,31 @@ quint16 TScanPeers::FreePort(bool udp)
 
 void TScanPeers::Start(const QString& program, const QStringList& arguments)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    // A test that dies (a sanitizer stop, a crash) takes its peers with it.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process->start(program, arguments);
-    process->waitForStarted(5000);
-    m_processes.push_back(std::move(process));
+    // fork and exec rather than QProcess, whose clone-based start shares this
+    // process's memory with the child and so confuses ThreadSanitizer.
+    std::vector<QByteArray> texts{QFile::encodeName(program)};
+    for (const QString& argument : arguments) {
+        texts.push_back(argument.toLocal8Bit());
+    }
+    std::vector<char*> argv;
+    for (QByteArray& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A test that dies (a sanitizer stop, a crash) takes its peers with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid > 0) {
+        m_processes.push_back(pid);
+    }
 }
 
 quint16 TScanPeers::QueueListener(const QString& bind)

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <sys/types.h>
 
 #include <memory>
 #include <vector>
@@ -47,7 +48,7 @@ private:
     QTemporaryDir m_folder;
     std::vector<int> m_listeners;
     int m_files = 0;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
+    std::vector<pid_t> m_processes;
 };
 
 // Waits (bounded) until a TCP connect to address:port succeeds.

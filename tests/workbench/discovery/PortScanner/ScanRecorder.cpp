@@ -5,10 +5,10 @@
 #include "Tamb/SystemThreads/HandOff.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace LarkspanTest {
 
@@ -117,15 +117,19 @@ bool RunScan(const TPortScanSettings& settings, TScanRecorder& recorder, int lim
     scanner.Start(settings, std::shared_ptr<IPortScanView>(&recorder, [](IPortScanView*) {}));
     QElapsedTimer timer;
     timer.start();
-    while (!ended && timer.elapsed() < limitSeconds * 1000LL) {
-        // The worker's hand-offs (its status texts, the end event) run here.
-        if (Tamb::HandOff::ProcessPending() == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (whileRunning && !ended) {
+    // The worker's hand-offs (its status texts, the end event) reach this
+    // thread through its event loop, as in the program.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (ended || timer.elapsed() >= limitSeconds * 1000LL) {
+            loop.quit();
+        } else if (whileRunning) {
             whileRunning(scanner);
         }
-    }
+    });
+    poll.start(5);
+    loop.exec();
     return ended;
 }
 
