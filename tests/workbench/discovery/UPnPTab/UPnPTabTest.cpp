@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "QtTestMain.h"
 
 #include "discovery/PortRanges.h"
@@ -105,11 +106,7 @@ private:
     template <class T>
     T* Control(const char* name) const
     {
-        auto* control = m_tab->findChild<T*>(QString::fromLatin1(name));
-        if (control == nullptr) {
-            qFatal("missing control %s", name);
-        }
-        return control;
+        return LarkspanTest::FindControl<T>(m_tab, name);
     }
 
     void Click(const char* button) { Control<QPushButton>(button)->click(); }
