@@ -33,6 +33,7 @@ bool THttpRequester::StartRequest(const TRequestInput& input)
         m_thread.reset();
     }
     AllocateRequestData(m_current);
+    ClearRequestResult(m_current);
     m_current.Work = input.Work;
     m_current.URL = input.Url;
     m_current.Request = Tamb::AnsiCodePage::Encode(input.Body);

@@ -26,8 +26,8 @@ public:
     THttpRequester(const THttpRequester&) = delete;
     THttpRequester& operator=(const THttpRequester&) = delete;
 
-    // Starts the worker on `input`; false, nothing done, while one runs. The
-    // current request must be allocated and cleared by the caller.
+    // Starts the worker on `input` with a cleared current request; false,
+    // nothing done, while one runs.
     bool StartRequest(const TRequestInput& input);
     // Closes the running request's connection; the worker then fails with "canceled".
     void Cancel();
