@@ -1,0 +1,537 @@
+#include "http/ui/HttpTab.h"
+
+#include "http/HeaderLines.h"
+#include "http/RequestTemplates.h"
+#include "http/RequestUrl.h"
+#include "http/ui/ResponseArea.h"
+#include "http/ui/TemplatesPanel.h"
+#include "shell/Prompts.h"
+#include "shell/Shell.h"
+#include "shell/ui/CategoryPanel.h"
+#include "shell/ui/CategoryStack.h"
+#include "shell/ui/TextEditor.h"
+
+#include "Tamb/Text/AnsiCodePage.h"
+#include "Tamb/Text/TextLines.h"
+#include "platform/AtomicFile.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace Larkspan {
+
+namespace {
+
+struct TCommonHeader {
+    const char* caption;
+    const char* pattern;
+};
+
+constexpr TCommonHeader kCommonHeaders[] = {
+    {"User-Agent", nullptr},
+    {"Authorization", nullptr},
+    {"Authorization: Bearer", "Bearer %1"},
+    {"Accept", nullptr},
+    {"Accept-Encoding", nullptr},
+    {"Accept-Language", nullptr},
+    {"Content-Type", nullptr},
+    {"Content-Version", nullptr},
+    {"Content-Encoding", nullptr},
+    {"Cache-Control", nullptr},
+    {"Cookie", nullptr},
+    {"Connection", nullptr},
+    {"Date", nullptr},
+    {"Expires", nullptr},
+    {"From", nullptr},
+    {"Host", nullptr},
+    {"Server", nullptr},
+    {"Origin", nullptr},
+    {"Access-Control-Allow-Origin", nullptr},
+    {"Access-Control-Allow-Methods", nullptr},
+    {"Access-Control-Allow-Headers", nullptr},
+};
+
+constexpr const char* kMethodCaptions[] = {"Get", "Head", "Post", "Put", "Delete", "Connect", "Options", "Trace", "Patch"};
+
+// Below this width the header button row has no room for "Editor".
+constexpr int kEditorButtonMinRowWidth = 215;
+
+// Editor texts are sent and stored with CR LF line breaks and no final one.
+QString EditorText(const TTextEditor* editor)
+{
+    return editor->Lines().join(QStringLiteral("\r\n"));
+}
+
+// Releases the tab's requests with the other objects of the window, in
+// registration order, when the window closes.
+class TRequestsRelease final {
+public:
+    explicit TRequestsRelease(THttpTab* tab)
+        : m_tab(tab)
+    {
+    }
+    ~TRequestsRelease()
+    {
+        if (m_tab) {
+            m_tab->ReleaseRequests();
+        }
+    }
+    TRequestsRelease(const TRequestsRelease&) = delete;
+    TRequestsRelease& operator=(const TRequestsRelease&) = delete;
+
+private:
+    QPointer<THttpTab> m_tab;
+};
+
+} // namespace
+
+THttpTab::THttpTab(IShell& shell, TCategoryStack* column, QWidget* parent)
+    : QWidget(parent)
+    , m_shell(shell)
+    , m_requester(std::make_unique<THttpRequester>(shell, *this))
+{
+    setObjectName(QStringLiteral("HttpTab"));
+    BuildRequestPanel(column);
+    BuildMethodPanel(column);
+    BuildHeadersPanel(column);
+    BuildBodyPanel(column);
+    BuildTemplatesPanel(column);
+    BuildSettingsPanel(column);
+    BuildHistoryPanel(column);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_response = new TResponseArea(m_requester->CurrentRequest(), this);
+    layout->addWidget(m_response);
+    connect(m_response, &TResponseArea::cancelClicked, this, [this] { m_requester->Cancel(); });
+
+    SetRequestMethod(TWorkType::Get);
+    m_shell.RegisterForRelease(std::make_unique<TRequestsRelease>(this));
+}
+
+THttpTab::~THttpTab()
+{
+    // The worker reports to this tab; it must be gone first.
+    m_requester->Stop();
+}
+
+void THttpTab::BuildRequestPanel(TCategoryStack* column)
+{
+    TCategoryPanel* panel = column->AddPanel(QStringLiteral("Request"));
+    panel->setObjectName(QStringLiteral("PanelRequest"));
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("URL:"), panel->ClientArea());
+    m_url = new QLineEdit(panel->ClientArea());
+    m_url->setObjectName(QStringLiteral("Data_URL"));
+    m_url->setAccessibleName(QStringLiteral("URL:"));
+    label->setBuddy(m_url);
+    auto* submit = new QPushButton(QStringLiteral("Submit"), panel->ClientArea());
+    submit->setObjectName(QStringLiteral("ButtonSubmit"));
+    submit->setMaximumWidth(250);
+    row->addWidget(label);
+    row->addWidget(m_url, 1);
+    panel->ClientLayout()->addLayout(row);
+    panel->ClientLayout()->addWidget(submit);
+    panel->SetExpandedHeight(panel->sizeHint().height() + 10);
+    connect(submit, &QPushButton::clicked, this, &THttpTab::Submit);
+    connect(m_url, &QLineEdit::returnPressed, this, &THttpTab::Submit);
+    connect(m_url, &QLineEdit::textChanged, this, [this] { m_shell.ChangesMade(); });
+}
+
+void THttpTab::BuildMethodPanel(TCategoryStack* column)
+{
+    m_methodPanel = column->AddPanel(QStringLiteral("Method"));
+    m_methodPanel->setObjectName(QStringLiteral("PanelMethod"));
+    auto* grid = new QGridLayout;
+    m_methods = new QButtonGroup(this);
+    int shown = 0;
+    for (int tag = 0; tag < kWorkTypeCount; ++tag) {
+        auto* choice = new QRadioButton(QString::fromLatin1(kMethodCaptions[tag]), m_methodPanel->ClientArea());
+        choice->setObjectName(QStringLiteral("Method") + QString::fromLatin1(kMethodCaptions[tag]));
+        m_methods->addButton(choice, tag);
+        const auto work = static_cast<TWorkType>(tag);
+        if (work == TWorkType::Connect || work == TWorkType::Options) {
+            choice->hide();
+            continue;
+        }
+        grid->addWidget(choice, shown / 4, shown % 4);
+        ++shown;
+    }
+    m_methodPanel->ClientLayout()->addLayout(grid);
+    m_methodPanel->SetExpandedHeight(m_methodPanel->sizeHint().height() + 10);
+    connect(m_methods, &QButtonGroup::idClicked, this, [this](int tag) {
+        SetRequestMethod(static_cast<TWorkType>(tag));
+        m_shell.ChangesMade();
+    });
+}
+
+void THttpTab::BuildHeadersPanel(TCategoryStack* column)
+{
+    TCategoryPanel* panel = column->AddPanel(QStringLiteral("Headers"));
+    panel->setObjectName(QStringLiteral("PanelHeaders"));
+    m_headerButtons = new QWidget(panel->ClientArea());
+    m_headerButtons->setObjectName(QStringLiteral("HeaderButtons"));
+    auto* row = new QHBoxLayout(m_headerButtons);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_commonHeadersButton = new QToolButton(m_headerButtons);
+    m_commonHeadersButton->setObjectName(QStringLiteral("ButtonCommonHeaders"));
+    m_commonHeadersButton->setText(QStringLiteral("Common headers"));
+    m_commonHeadersButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_commonHeaders = new QMenu(m_commonHeadersButton);
+    m_commonHeaders->setObjectName(QStringLiteral("CommonHeadersMenu"));
+    for (const TCommonHeader& header : kCommonHeaders) {
+        const QString caption = QString::fromLatin1(header.caption);
+        const QString pattern = header.pattern != nullptr ? QString::fromLatin1(header.pattern) : QString();
+        connect(m_commonHeaders->addAction(caption), &QAction::triggered, this,
+                [this, caption, pattern] { CommonHeaderChosen(caption, pattern); });
+    }
+    m_commonHeadersButton->setMenu(m_commonHeaders);
+    // Either half of the split button opens the menu.
+    connect(m_commonHeadersButton, &QToolButton::clicked, m_commonHeadersButton, &QToolButton::showMenu);
+    m_editorButton = new QPushButton(QStringLiteral("Editor"), m_headerButtons);
+    m_editorButton->setObjectName(QStringLiteral("ButtonHeaderEditor"));
+    connect(m_editorButton, &QPushButton::clicked, this, &THttpTab::HeaderEditorClick);
+    row->addWidget(m_commonHeadersButton);
+    row->addWidget(m_editorButton);
+    row->addStretch();
+    m_headerButtons->installEventFilter(this);
+
+    m_headers = new TTextEditor(panel->ClientArea());
+    m_headers->setObjectName(QStringLiteral("Data_Headers"));
+    m_headers->setAccessibleName(QStringLiteral("Headers"));
+    panel->ClientLayout()->addWidget(m_headerButtons);
+    panel->ClientLayout()->addWidget(m_headers, 1);
+    connect(m_headers, &TTextEditor::textChanged, this, [this] {
+        if (m_headers->hasFocus()) {
+            m_shell.ChangesMade();
+        }
+    });
+}
+
+void THttpTab::BuildBodyPanel(TCategoryStack* column)
+{
+    m_bodyPanel = column->AddPanel(QStringLiteral("Body"));
+    m_bodyPanel->setObjectName(QStringLiteral("PanelBody"));
+    m_body = new TTextEditor(m_bodyPanel->ClientArea());
+    m_body->setObjectName(QStringLiteral("Data_Body"));
+    m_body->setAccessibleName(QStringLiteral("Body"));
+    m_bodyPanel->ClientLayout()->addWidget(m_body, 1);
+    connect(m_body, &TTextEditor::textChanged, this, [this] {
+        if (m_body->hasFocus()) {
+            m_shell.ChangesMade();
+        }
+    });
+}
+
+void THttpTab::BuildTemplatesPanel(TCategoryStack* column)
+{
+    TCategoryPanel* panel = column->AddPanel(QStringLiteral("Templates"));
+    panel->setObjectName(QStringLiteral("PanelTemplates"));
+    m_templates = new TTemplatesPanel(
+        m_shell, [this] { return CaptureTemplate(); }, [this](const QStringList& texts) { ApplyTemplate(texts); },
+        panel->ClientArea());
+    panel->ClientLayout()->addWidget(m_templates, 1);
+}
+
+QCheckBox* THttpTab::AddCheckBox(QWidget* parent, const QString& caption, const QString& name, bool changesOnClick)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setAccessibleName(caption);
+    box->setChecked(true);
+    if (changesOnClick) {
+        connect(box, &QCheckBox::clicked, this, [this, box] {
+            if (box->hasFocus()) {
+                m_shell.ChangesMade();
+            }
+        });
+    } else {
+        connect(box, &QCheckBox::toggled, this, [this] { m_shell.ChangesMade(); });
+    }
+    parent->layout()->addWidget(box);
+    return box;
+}
+
+void THttpTab::BuildSettingsPanel(TCategoryStack* column)
+{
+    TCategoryPanel* panel = column->AddPanel(QStringLiteral("Settings"));
+    panel->setObjectName(QStringLiteral("PanelSettings"));
+    QWidget* area = panel->ClientArea();
+    m_allowCookies = AddCheckBox(area, QStringLiteral("Allow cookies"), QStringLiteral("CheckAllowCookies"), true);
+    m_handleRedirects =
+        AddCheckBox(area, QStringLiteral("Handle redirects"), QStringLiteral("CheckHandleRedirects"), false);
+    m_enableCompressor =
+        AddCheckBox(area, QStringLiteral("Enable compressor"), QStringLiteral("CheckEnableCompressor"), false);
+    m_allowDefaultHeaders =
+        AddCheckBox(area, QStringLiteral("Allow default headers when no custom ones are provided"),
+                    QStringLiteral("CheckAllowDefaultHeaders"), true);
+    m_allowDefaultHeaders->setToolTip(m_allowDefaultHeaders->text());
+    // Certificates are verified unless the user opts out for a test server.
+    m_ignoreTlsErrors = AddCheckBox(area, QStringLiteral("Ignore TLS certificate errors"),
+                                    QStringLiteral("CheckIgnoreTlsErrors"), true);
+    m_ignoreTlsErrors->setChecked(false);
+
+    auto* form = new QFormLayout;
+    const auto addTimeout = [this, area, form](const QString& caption, const QString& name) {
+        auto* box = new QSpinBox(area);
+        box->setObjectName(name);
+        box->setAccessibleName(caption);
+        box->setRange(0, 999999);
+        box->setSuffix(QStringLiteral(" ms"));
+        form->addRow(caption, box);
+        connect(box, &QSpinBox::valueChanged, this, [this] { m_shell.ChangesMade(); });
+        return box;
+    };
+    m_readTimeout = addTimeout(QStringLiteral("Read timeout:"), QStringLiteral("NumberReadTimeout"));
+    m_connectTimeout = addTimeout(QStringLiteral("Connect timeout:"), QStringLiteral("NumberConnectTimeout"));
+    panel->ClientLayout()->addLayout(form);
+    panel->SetExpandedHeight(panel->sizeHint().height() + 10);
+}
+
+void THttpTab::BuildHistoryPanel(TCategoryStack* column)
+{
+    TCategoryPanel* panel = column->AddPanel(QStringLiteral("History"));
+    panel->setObjectName(QStringLiteral("PanelHistory"));
+    m_history = new QTreeView(panel->ClientArea());
+    m_history->setObjectName(QStringLiteral("HistoryList"));
+    m_history->setAccessibleName(QStringLiteral("History"));
+    m_history->setRootIsDecorated(false);
+    m_history->setUniformRowHeights(true);
+    m_history->setAllColumnsShowFocus(true);
+    m_history->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_history->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_history->setModel(&m_requester->History());
+    QHeaderView* header = m_history->header();
+    header->setStretchLastSection(false);
+    header->resizeSection(TRequestHistory::Status, 90);
+    header->setSectionResizeMode(TRequestHistory::Website, QHeaderView::Stretch);
+    header->resizeSection(TRequestHistory::Time, 100);
+    panel->ClientLayout()->addWidget(m_history, 1);
+    connect(m_history, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { RestoreHistory(index.row()); });
+}
+
+bool THttpTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_headerButtons && event->type() == QEvent::Resize) {
+        m_editorButton->setVisible(m_headerButtons->width() > kEditorButtonMinRowWidth);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QStringList THttpTab::HeaderLines() const
+{
+    return m_headers->Lines();
+}
+
+QString THttpTab::GetHeaderValue(const QString& name) const
+{
+    return HeaderLines::GetHeaderValue(HeaderLines(), name);
+}
+
+bool THttpTab::HeaderExists(const QString& name) const
+{
+    return HeaderLines::HeaderExists(HeaderLines(), name);
+}
+
+void THttpTab::SetHeaderValue(const QString& name, const QString& value)
+{
+    QStringList lines = HeaderLines();
+    HeaderLines::SetHeaderValue(lines, name, value);
+    m_headers->SetLines(lines);
+}
+
+void THttpTab::SetRequestMethod(TWorkType work)
+{
+    m_work = work;
+    m_bodyPanel->SetCaption(WorkTypeSendsBody(work)
+                                ? QStringLiteral("Body")
+                                : QStringLiteral("Body (unused for %1)").arg(WorkTypeToText(work).toUpper()));
+    if (QAbstractButton* choice = m_methods->button(static_cast<int>(work))) {
+        choice->setChecked(true);
+    }
+}
+
+THttpClientSettings THttpTab::ClientSettings() const
+{
+    THttpClientSettings settings;
+    settings.AllowCookies = m_allowCookies->isChecked();
+    settings.HandleRedirects = m_handleRedirects->isChecked();
+    settings.EnableCompressor = m_enableCompressor->isChecked();
+    settings.AllowDefaultHeaders = m_allowDefaultHeaders->isChecked();
+    settings.IgnoreTlsErrors = m_ignoreTlsErrors->isChecked();
+    settings.ReadTimeout = m_readTimeout->value();
+    settings.ConnectTimeout = m_connectTimeout->value();
+    return settings;
+}
+
+void THttpTab::Submit()
+{
+    const std::optional<QString> url = EncodeRequestUrl(m_url->text());
+    if (!url) {
+        m_shell.Prompts().Warning(QStringLiteral("Invalid URL."));
+        return;
+    }
+    if (url->isEmpty()) {
+        m_shell.Prompts().Warning(QStringLiteral("Request URL may not be empty."));
+        return;
+    }
+    const QStringList lines = HeaderLines();
+    if (const QString invalid = HeaderLines::Validate(lines); !invalid.isEmpty()) {
+        m_shell.Prompts().Warning(invalid);
+        return;
+    }
+    for (const QString& warning : HeaderLines::RedundantHeaderWarnings(lines, m_enableCompressor->isChecked())) {
+        m_shell.AddLog(warning, TLogLevel::Warning);
+    }
+    if (m_requester->Busy()) {
+        return;
+    }
+    m_requester->CurrentRequest().URL = *url;
+    StartRequest();
+}
+
+void THttpTab::StartRequest()
+{
+    if (m_requester->Busy()) {
+        return;
+    }
+    m_shell.SetStatus(QStringLiteral("Connecting..."));
+    m_response->ShowLoading();
+    TRequestInput input;
+    input.Work = m_work;
+    input.Url = m_requester->CurrentRequest().URL;
+    input.HeaderLines = HeaderLines();
+    input.Body = EditorText(m_body);
+    input.Settings = ClientSettings();
+    ClearResponse();
+    // The views stay away from the streams until the worker has finished.
+    m_response->SetLocked(true);
+    m_requester->StartRequest(input);
+}
+
+void THttpTab::ClearResponse()
+{
+    ClearRequestResult(m_requester->CurrentRequest());
+    m_response->ClearResponse();
+}
+
+void THttpTab::RequestFinished()
+{
+    m_response->SetLocked(false);
+    m_response->SetTimings(m_requester->LastTimings());
+    m_response->ShowRequestResult();
+}
+
+void THttpTab::RestoreHistory(int row)
+{
+    if (m_requester->Busy() || row < 0 || row >= m_requester->History().Count()) {
+        return;
+    }
+    ClearResponse();
+    TRequestData& current = m_requester->CurrentRequest();
+    CopyRequestData(current, m_requester->History().Record(row));
+    m_url->setText(current.URL);
+    SetRequestMethod(current.Work);
+    m_headers->setText(Tamb::AnsiCodePage::Decode(current.RequestHeaders));
+    m_body->setText(Tamb::AnsiCodePage::Decode(current.Request));
+    m_response->SetTimings({});
+    m_response->ShowRequestResult();
+}
+
+void THttpTab::ExportResponseBody()
+{
+    const TRequestData& current = m_requester->CurrentRequest();
+    if (m_requester->Busy() || !current.Allocated || current.Response.isEmpty()) {
+        m_shell.Prompts().Information(QStringLiteral("There is nothing to save!"));
+        return;
+    }
+    const std::optional<QString> path = m_shell.Prompts().SaveFile(QStringLiteral("Save binary file..."));
+    if (!path) {
+        return;
+    }
+    QString error;
+    if (!Platform::WriteFileAtomically(*path, current.Response, true, &error)) {
+        m_shell.Prompts().Error(QStringLiteral("The response body could not be saved: %1").arg(error));
+    }
+}
+
+void THttpTab::ReleaseRequests()
+{
+    m_requester->Stop();
+    m_requester->History().Clear();
+    ReleaseRequestData(m_requester->CurrentRequest());
+}
+
+void THttpTab::CommonHeaderChosen(const QString& caption, const QString& pattern)
+{
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    const qsizetype colon = plain.indexOf(QLatin1Char(':'));
+    const QString name = colon < 0 ? plain : plain.left(colon);
+    const std::optional<QString> entered =
+        m_shell.Prompts().Input(QStringLiteral("Edit \"%1\"").arg(plain),
+                                QStringLiteral("Enter a new value for this header"), GetHeaderValue(name));
+    if (!entered) {
+        return;
+    }
+    SetHeaderValue(name, pattern.isEmpty() ? *entered : pattern.arg(*entered));
+}
+
+void THttpTab::HeaderEditorClick()
+{
+    QStringList lines = HeaderLines();
+    if (m_shell.OpenTextEditor(lines, false)) {
+        m_headers->SetLines(lines);
+    }
+    m_shell.ChangesMade();
+}
+
+QStringList THttpTab::CaptureTemplate() const
+{
+    return {m_url->text(),       WorkTypeToText(m_work),   m_headers->text(),
+            m_body->text(),      m_headers->SchemeName(), m_body->SchemeName()};
+}
+
+void THttpTab::ApplyTemplate(const QStringList& texts)
+{
+    using T = TRequestTemplate;
+    if (texts.size() > T::Url) {
+        m_url->setText(texts[T::Url]);
+    }
+    if (texts.size() > T::Method) {
+        SetRequestMethod(WorkTypeFromText(texts[T::Method]));
+    }
+    if (texts.size() > T::Headers) {
+        m_headers->setText(texts[T::Headers]);
+    }
+    if (texts.size() > T::Body) {
+        m_body->setText(texts[T::Body]);
+    }
+    if (texts.size() > T::HeaderScheme) {
+        m_headers->SetSchemeByName(texts[T::HeaderScheme]);
+    }
+    if (texts.size() > T::BodyScheme) {
+        m_body->SetSchemeByName(texts[T::BodyScheme]);
+    }
+}
+
+} // namespace Larkspan
