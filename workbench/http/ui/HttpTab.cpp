@@ -79,6 +79,27 @@ QString EditorText(const TTextEditor* editor)
     return editor->Lines().join(QStringLiteral("\r\n"));
 }
 
+// The column may already hold some of the panels (the window keeps their
+// heights); the others are added.
+TCategoryPanel* PanelOf(TCategoryStack* column, const QString& caption)
+{
+    TCategoryPanel* panel = column->Panel(caption);
+    return panel != nullptr ? panel : column->AddPanel(caption);
+}
+
+// Puts the panels in the column's order, top to bottom.
+void ArrangePanels(TCategoryStack* column, const QList<TCategoryPanel*>& order)
+{
+    auto* layout = qobject_cast<QBoxLayout*>(column->widget()->layout());
+    if (layout == nullptr) {
+        return;
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        layout->removeWidget(order[i]);
+        layout->insertWidget(i, order[i]);
+    }
+}
+
 // Releases the tab's requests with the other objects of the window, in
 // registration order, when the window closes.
 class TRequestsRelease final {
@@ -115,6 +136,12 @@ THttpTab::THttpTab(IShell& shell, TCategoryStack* column, QWidget* parent)
     BuildTemplatesPanel(column);
     BuildSettingsPanel(column);
     BuildHistoryPanel(column);
+    QList<TCategoryPanel*> order;
+    for (const char* name : {"PanelRequest", "PanelMethod", "PanelHeaders", "PanelBody", "PanelTemplates",
+                             "PanelSettings", "PanelHistory"}) {
+        order.append(column->findChild<TCategoryPanel*>(QString::fromLatin1(name)));
+    }
+    ArrangePanels(column, order);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +161,7 @@ THttpTab::~THttpTab()
 
 void THttpTab::BuildRequestPanel(TCategoryStack* column)
 {
-    TCategoryPanel* panel = column->AddPanel(QStringLiteral("Request"));
+    TCategoryPanel* panel = PanelOf(column, QStringLiteral("Request"));
     panel->setObjectName(QStringLiteral("PanelRequest"));
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("URL:"), panel->ClientArea());
@@ -157,7 +184,7 @@ void THttpTab::BuildRequestPanel(TCategoryStack* column)
 
 void THttpTab::BuildMethodPanel(TCategoryStack* column)
 {
-    m_methodPanel = column->AddPanel(QStringLiteral("Method"));
+    m_methodPanel = PanelOf(column, QStringLiteral("Method"));
     m_methodPanel->setObjectName(QStringLiteral("PanelMethod"));
     auto* grid = new QGridLayout;
     m_methods = new QButtonGroup(this);
@@ -171,7 +198,7 @@ void THttpTab::BuildMethodPanel(TCategoryStack* column)
             choice->hide();
             continue;
         }
-        grid->addWidget(choice, shown / 4, shown % 4);
+        grid->addWidget(choice, shown / 3, shown % 3);
         ++shown;
     }
     m_methodPanel->ClientLayout()->addLayout(grid);
@@ -184,7 +211,7 @@ void THttpTab::BuildMethodPanel(TCategoryStack* column)
 
 void THttpTab::BuildHeadersPanel(TCategoryStack* column)
 {
-    TCategoryPanel* panel = column->AddPanel(QStringLiteral("Headers"));
+    TCategoryPanel* panel = PanelOf(column, QStringLiteral("Headers"));
     panel->setObjectName(QStringLiteral("PanelHeaders"));
     m_headerButtons = new QWidget(panel->ClientArea());
     m_headerButtons->setObjectName(QStringLiteral("HeaderButtons"));
@@ -227,7 +254,7 @@ void THttpTab::BuildHeadersPanel(TCategoryStack* column)
 
 void THttpTab::BuildBodyPanel(TCategoryStack* column)
 {
-    m_bodyPanel = column->AddPanel(QStringLiteral("Body"));
+    m_bodyPanel = PanelOf(column, QStringLiteral("Body"));
     m_bodyPanel->setObjectName(QStringLiteral("PanelBody"));
     m_body = new TTextEditor(m_bodyPanel->ClientArea());
     m_body->setObjectName(QStringLiteral("Data_Body"));
@@ -242,7 +269,7 @@ void THttpTab::BuildBodyPanel(TCategoryStack* column)
 
 void THttpTab::BuildTemplatesPanel(TCategoryStack* column)
 {
-    TCategoryPanel* panel = column->AddPanel(QStringLiteral("Templates"));
+    TCategoryPanel* panel = PanelOf(column, QStringLiteral("Templates"));
     panel->setObjectName(QStringLiteral("PanelTemplates"));
     m_templates = new TTemplatesPanel(
         m_shell, [this] { return CaptureTemplate(); }, [this](const QStringList& texts) { ApplyTemplate(texts); },
@@ -271,7 +298,7 @@ QCheckBox* THttpTab::AddCheckBox(QWidget* parent, const QString& caption, const 
 
 void THttpTab::BuildSettingsPanel(TCategoryStack* column)
 {
-    TCategoryPanel* panel = column->AddPanel(QStringLiteral("Settings"));
+    TCategoryPanel* panel = PanelOf(column, QStringLiteral("Settings"));
     panel->setObjectName(QStringLiteral("PanelSettings"));
     QWidget* area = panel->ClientArea();
     m_allowCookies = AddCheckBox(area, QStringLiteral("Allow cookies"), QStringLiteral("CheckAllowCookies"), true);
@@ -307,7 +334,7 @@ void THttpTab::BuildSettingsPanel(TCategoryStack* column)
 
 void THttpTab::BuildHistoryPanel(TCategoryStack* column)
 {
-    TCategoryPanel* panel = column->AddPanel(QStringLiteral("History"));
+    TCategoryPanel* panel = PanelOf(column, QStringLiteral("History"));
     panel->setObjectName(QStringLiteral("PanelHistory"));
     m_history = new QTreeView(panel->ClientArea());
     m_history->setObjectName(QStringLiteral("HistoryList"));
