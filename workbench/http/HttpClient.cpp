@@ -4,12 +4,16 @@
 
 #include <chrono>
 #include <mutex>
+#include <new>
 
 namespace Larkspan {
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// A length a server announces is only believed up to this much.
+constexpr qint64 kMaxReserve = qint64(4) * 1024 * 1024 * 1024;
 
 void GlobalInit()
 {
@@ -44,6 +48,28 @@ QByteArray WithoutLineEnd(QByteArray line)
     return line;
 }
 
+// Room for the announced body at once: growing a large body step by step
+// would copy it over and over and hold two copies at the peak.
+void ReserveBody(TTransfer& transfer)
+{
+    for (const QByteArray& line : transfer.receivedHeaders.split('\n')) {
+        if (!line.toLower().startsWith("content-length:")) {
+            continue;
+        }
+        bool number = false;
+        const qint64 length = line.mid(15).trimmed().toLongLong(&number);
+        if (!number || length <= 0 || length > kMaxReserve || transfer.response->capacity() >= length) {
+            return;
+        }
+        try {
+            transfer.response->reserve(transfer.response->size() + static_cast<qsizetype>(length));
+        } catch (const std::bad_alloc&) {
+            // The body then grows as it arrives, as far as memory goes.
+        }
+        return;
+    }
+}
+
 // Every received header line, status lines included; a new status line
 // (interim answer, redirect) starts a new block.
 size_t ReadHeaderLine(char* data, size_t size, size_t count, void* user)
@@ -56,7 +82,9 @@ size_t ReadHeaderLine(char* data, size_t size, size_t count, void* user)
     if (bare.startsWith("HTTP/")) {
         transfer->statusLine = bare;
         transfer->receivedHeaders.clear();
-    } else if (!bare.isEmpty()) {
+    } else if (bare.isEmpty()) {
+        ReserveBody(*transfer);
+    } else {
         transfer->receivedHeaders += bare + "\r\n";
     }
     return bytes;
@@ -168,6 +196,7 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);

@@ -1,6 +1,7 @@
 #include "HttpPeers.h"
 #include "RecordingShell.h"
 
+#include "http/CurlCommand.h"
 #include "http/HeaderLines.h"
 #include "http/HttpRequester.h"
 #include "http/RequestEvents.h"
@@ -9,6 +10,7 @@
 
 #include "QStringPrinter.h"
 
+#include <QProcess>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -268,6 +270,24 @@ TEST_F(HttpRequesterTest, CancelClosesTheConnectionAndOneRequestRunsAtATime)
     EXPECT_EQ(m_requester.History().Count(), 1);
     EXPECT_TRUE(m_shell.Logs().value(0).startsWith("[ERROR] Failed request. Error: "));
     EXPECT_EQ(m_events.events.value(0).left(7), "failed ");
+}
+
+TEST_F(HttpRequesterTest, CopiedCurlCommandSendsTheSameBytes)
+{
+    TRequestInput post = Input(TWorkType::Post, g_echo->Url("/form?a='1'"), {"X-Quote: it's \"so\"", "Empty:"},
+                               QStringLiteral("{\"k\": 'v'}\r\nend"));
+    TRequestInput bare = Input(TWorkType::Put, g_echo->Url("/put"), {"Accept-Encoding: identity"}, "x");
+    bare.Settings.AllowDefaultHeaders = false;
+    bare.Settings.EnableCompressor = false;
+    const TRequestInput inputs[] = {Input(TWorkType::Get, g_echo->Url("/get")), post, bare,
+                                    Input(TWorkType::Delete, g_echo->Url("/d"), {"User-Agent: mine"})};
+    for (const TRequestInput& input : inputs) {
+        const QByteArray fromTab = Run(input).Response;
+        QProcess shell;
+        shell.start("/bin/sh", {"-c", CurlCommandLine(input)});
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        EXPECT_EQ(shell.readAllStandardOutput(), fromTab) << CurlCommandLine(input).toStdString();
+    }
 }
 
 TEST(HttpRequesterShutdown, DestroyingWhileARequestRunsCancelsAndWaits)

@@ -1,3 +1,4 @@
+#include "http/CurlCommand.h"
 #include "http/HeaderLines.h"
 #include "http/RequestUrl.h"
 #include "http/WorkType.h"
@@ -97,4 +98,63 @@ TEST(RequestUrl, EncodesPathAndQueryAndRejectsWhatCannotParse)
     EXPECT_EQ(EncodeRequestUrl("https://example.com"), "https://example.com");
     EXPECT_FALSE(EncodeRequestUrl("http://exa mple.com:99999/").has_value());
     EXPECT_FALSE(EncodeRequestUrl("http://[::1/").has_value());
+}
+
+TEST(CurlCommand, ImportFillsEverythingOrNothing)
+{
+    const TCurlParse full = ParseCurlCommand(
+        "curl -sSL -X PUT 'http://127.0.0.1:8/a?b=1' -H 'X-A: it'\\''s' -H \"X-B: \\\"q\\\"\" \\\n"
+        "  --data-raw $'line1\\r\\nline2' -d x=1 -A agent/1 -e http://ref/ -u user:pw --compressed -k");
+    ASSERT_TRUE(full.Request.has_value()) << full.Warning.toStdString();
+    const TCurlImport& r = *full.Request;
+    EXPECT_EQ(r.Work, TWorkType::Put);
+    EXPECT_EQ(r.Url, "http://127.0.0.1:8/a?b=1");
+    EXPECT_EQ(r.HeaderLines, (QStringList{"X-A: it's", "X-B: \"q\"", "User-Agent: agent/1", "Referer: http://ref/",
+                                          "Authorization: Basic dXNlcjpwdw==",
+                                          "Content-Type: application/x-www-form-urlencoded"}));
+    EXPECT_EQ(r.Body, "line1\r\nline2&x=1");
+    EXPECT_EQ(r.Compressed, true);
+    EXPECT_EQ(r.FollowRedirects, true);
+    EXPECT_EQ(r.IgnoreTlsErrors, true);
+
+    EXPECT_EQ(ParseCurlCommand("curl -I http://h/").Request->Work, TWorkType::Head);
+    EXPECT_EQ(ParseCurlCommand("curl --data=a http://h/").Request->Work, TWorkType::Post);
+    EXPECT_EQ(ParseCurlCommand("curl http://h/ -H 'Content-Type: a/b' -d 1").Request->HeaderLines,
+              QStringList{"Content-Type: a/b"});
+
+    const struct {
+        const char* command;
+        const char* warning;
+    } failures[] = {
+        {"curl --foo -Z http://h/", "these options are not supported: --foo, -Z"},
+        {"curl -d @/etc/passwd http://h/", "data from a file (@/etc/passwd)"},
+        {"curl 'http://h/", "a quote is not closed"},
+        {"wget http://h/", "does not start with curl"},
+        {"curl -s", "names no URL"},
+        {"curl -X FETCH http://h/", "method is not supported: FETCH"},
+    };
+    for (const auto& f : failures) {
+        const TCurlParse parsed = ParseCurlCommand(f.command);
+        EXPECT_FALSE(parsed.Request.has_value()) << f.command;
+        EXPECT_TRUE(parsed.Warning.contains(f.warning)) << parsed.Warning.toStdString();
+    }
+    EXPECT_TRUE(LooksLikeCurlCommand("  curl http://x"));
+    EXPECT_FALSE(LooksLikeCurlCommand("http://curl.se"));
+}
+
+TEST(CurlCommand, CopiedCommandImportsBack)
+{
+    TRequestInput input;
+    input.Work = TWorkType::Patch;
+    input.Url = "http://127.0.0.1:9/p?q='x'";
+    input.HeaderLines = {"X-Quote: it's", "Content-Type: text/plain"};
+    input.Body = "a 'b'\r\nc";
+    const QString command = CurlCommandLine(input);
+    const TCurlParse back = ParseCurlCommand(command);
+    ASSERT_TRUE(back.Request.has_value()) << back.Warning.toStdString();
+    EXPECT_EQ(back.Request->Work, TWorkType::Patch);
+    EXPECT_EQ(back.Request->Url, input.Url);
+    EXPECT_EQ(back.Request->Body, input.Body);
+    EXPECT_TRUE(back.Request->HeaderLines.contains("X-Quote: it's"));
+    EXPECT_TRUE(back.Request->HeaderLines.contains("Content-Type: text/plain"));
 }
