@@ -1,5 +1,7 @@
 #include "http/HttpClient.h"
 
+#include "platform/MemoryHints.h"
+
 #include <curl/curl.h>
 
 #include <chrono>
@@ -63,6 +65,8 @@ void ReserveBody(TTransfer& transfer)
         }
         try {
             transfer.response->reserve(transfer.response->size() + static_cast<qsizetype>(length));
+            Platform::AdviseLargeBuffer(transfer.response->data() + transfer.response->size(),
+                                        static_cast<std::size_t>(length));
         } catch (const std::bad_alloc&) {
             // The body then grows as it arrives, as far as memory goes.
         }
