@@ -1,5 +1,6 @@
 #include "http/ui/HttpTab.h"
 
+#include "http/CurlCommand.h"
 #include "http/HeaderLines.h"
 #include "http/RequestTemplates.h"
 #include "http/RequestUrl.h"
@@ -17,6 +18,8 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -149,6 +152,13 @@ THttpTab::THttpTab(IShell& shell, TCategoryStack* column, QWidget* parent)
     layout->addWidget(m_response);
     connect(m_response, &TResponseArea::cancelClicked, this, [this] { m_requester->Cancel(); });
 
+    m_copyAsCurl = new QAction(QStringLiteral("Copy as cURL"), this);
+    m_copyAsCurl->setObjectName(QStringLiteral("actCopyAsCurl"));
+    connect(m_copyAsCurl, &QAction::triggered, this, &THttpTab::CopyAsCurl);
+    m_importFromCurl = new QAction(QStringLiteral("Import from cURL..."), this);
+    m_importFromCurl->setObjectName(QStringLiteral("actImportFromCurl"));
+    connect(m_importFromCurl, &QAction::triggered, this, &THttpTab::ImportFromCurlClick);
+
     SetRequestMethod(TWorkType::Get);
     m_shell.RegisterForRelease(std::make_unique<TRequestsRelease>(this));
 }
@@ -180,6 +190,8 @@ void THttpTab::BuildRequestPanel(TCategoryStack* column)
     connect(submit, &QPushButton::clicked, this, &THttpTab::Submit);
     connect(m_url, &QLineEdit::returnPressed, this, &THttpTab::Submit);
     connect(m_url, &QLineEdit::textChanged, this, [this] { m_shell.ChangesMade(); });
+    // A curl command pasted as the URL fills the whole request.
+    m_url->installEventFilter(this);
 }
 
 void THttpTab::BuildMethodPanel(TCategoryStack* column)
@@ -361,6 +373,14 @@ bool THttpTab::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_headerButtons && event->type() == QEvent::Resize) {
         m_editorButton->setVisible(m_headerButtons->width() > kEditorButtonMinRowWidth);
     }
+    if (watched == m_url && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        const QString pasted = QGuiApplication::clipboard()->text();
+        if (LooksLikeCurlCommand(pasted)) {
+            ImportCurl(pasted);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -412,6 +432,11 @@ THttpClientSettings THttpTab::ClientSettings() const
 
 void THttpTab::Submit()
 {
+    // A curl command typed or pasted some other way is imported, not sent.
+    if (LooksLikeCurlCommand(m_url->text())) {
+        ImportCurl(m_url->text());
+        return;
+    }
     const std::optional<QString> url = EncodeRequestUrl(m_url->text());
     if (!url) {
         m_shell.Prompts().Warning(QStringLiteral("Invalid URL."));
@@ -436,6 +461,17 @@ void THttpTab::Submit()
     StartRequest();
 }
 
+TRequestInput THttpTab::CurrentInput() const
+{
+    TRequestInput input;
+    input.Work = m_work;
+    input.Url = m_requester->CurrentRequest().URL;
+    input.HeaderLines = HeaderLines();
+    input.Body = EditorText(m_body);
+    input.Settings = ClientSettings();
+    return input;
+}
+
 void THttpTab::StartRequest()
 {
     if (m_requester->Busy()) {
@@ -443,12 +479,7 @@ void THttpTab::StartRequest()
     }
     m_shell.SetStatus(QStringLiteral("Connecting..."));
     m_response->ShowLoading();
-    TRequestInput input;
-    input.Work = m_work;
-    input.Url = m_requester->CurrentRequest().URL;
-    input.HeaderLines = HeaderLines();
-    input.Body = EditorText(m_body);
-    input.Settings = ClientSettings();
+    const TRequestInput input = CurrentInput();
     ClearResponse();
     // The views stay away from the streams until the worker has finished.
     m_response->SetLocked(true);
@@ -482,6 +513,53 @@ void THttpTab::RestoreHistory(int row)
     m_body->setText(Tamb::AnsiCodePage::Decode(current.Request));
     m_response->SetTimings({});
     m_response->ShowRequestResult();
+}
+
+QString THttpTab::CopyAsCurl()
+{
+    TRequestInput input = CurrentInput();
+    const std::optional<QString> url = EncodeRequestUrl(m_url->text());
+    input.Url = url.value_or(m_url->text());
+    const QString command = CurlCommandLine(input);
+    QGuiApplication::clipboard()->setText(command);
+    return command;
+}
+
+bool THttpTab::ImportCurl(const QString& command)
+{
+    const TCurlParse parsed = ParseCurlCommand(command);
+    if (!parsed.Request) {
+        m_shell.Prompts().Warning(parsed.Warning);
+        return false;
+    }
+    const TCurlImport& request = *parsed.Request;
+    m_url->setText(request.Url);
+    SetRequestMethod(request.Work);
+    m_headers->SetLines(request.HeaderLines);
+    m_body->setText(request.Body);
+    if (request.Compressed) {
+        m_enableCompressor->setChecked(true);
+    }
+    if (request.FollowRedirects) {
+        m_handleRedirects->setChecked(true);
+    }
+    if (request.IgnoreTlsErrors) {
+        // A pasted command does not switch certificate checks off by itself.
+        m_shell.AddLog(QStringLiteral("The curl command ignores TLS certificate errors; check \"Ignore TLS "
+                                      "certificate errors\" in Settings to do the same."),
+                       TLogLevel::Warning);
+    }
+    m_shell.ChangesMade();
+    return true;
+}
+
+void THttpTab::ImportFromCurlClick()
+{
+    const std::optional<QString> command = m_shell.Prompts().Input(
+        QStringLiteral("Import from cURL"), QStringLiteral("Paste a curl command line"));
+    if (command && !command->trimmed().isEmpty()) {
+        ImportCurl(*command);
+    }
 }
 
 void THttpTab::ExportResponseBody()

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -50,6 +51,15 @@ public:
     QString GetHeaderValue(const QString& name) const;
     bool HeaderExists(const QString& name) const;
     void SetHeaderValue(const QString& name, const QString& value);
+
+    // "Copy as cURL": the current request as a curl command line on the clipboard.
+    QString CopyAsCurl();
+    // Fills method, URL, headers and body from a curl command line; a warning
+    // box and nothing changed when it cannot be understood completely.
+    bool ImportCurl(const QString& command);
+    void ImportFromCurlClick();
+    QAction* CopyAsCurlAction() const { return m_copyAsCurl; }
+    QAction* ImportFromCurlAction() const { return m_importFromCurl; }
 
     // "Export Response Body".
     void ExportResponseBody();
@@ -93,6 +103,7 @@ private:
     QStringList CaptureTemplate() const;
     void ApplyTemplate(const QStringList& texts);
     void ClearResponse();
+    TRequestInput CurrentInput() const;
 
     IShell& m_shell;
     std::unique_ptr<THttpRequester> m_requester;
@@ -118,6 +129,8 @@ private:
     QSpinBox* m_connectTimeout = nullptr;
     QTreeView* m_history = nullptr;
     TResponseArea* m_response = nullptr;
+    QAction* m_copyAsCurl = nullptr;
+    QAction* m_importFromCurl = nullptr;
 };
 
 } // namespace Larkspan

@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSplitter>
 #include <QLabel>
 #include <QLayout>
@@ -429,6 +431,42 @@ private slots:
         m_tab->ExportResponseBody();
         QCOMPARE(m_prompts->Asked().back().caption, "Save binary file...");
         QCOMPARE(LarkspanTest::ReadFileBytes(path), QByteArray(kObject));
+    }
+
+    void curlCommandsCopyAndImport()
+    {
+        m_tab->UrlField()->setText(m_echo.Url("/c"));
+        m_tab->SetRequestMethod(TWorkType::Post);
+        m_tab->HeaderEditor()->setText("X-A: 1");
+        m_tab->BodyEditor()->setText("b=2");
+        const QString command = m_tab->CopyAsCurl();
+        QCOMPARE(QGuiApplication::clipboard()->text(), command);
+
+        m_tab->SetRequestMethod(TWorkType::Get);
+        m_tab->HeaderEditor()->clear();
+        m_tab->BodyEditor()->clear();
+        m_tab->UrlField()->clear();
+        QGuiApplication::clipboard()->setText(command);
+        QTest::keySequence(m_tab->UrlField(), QKeySequence::Paste);
+        QCOMPARE(m_tab->UrlField()->text(), m_echo.Url("/c"));
+        QCOMPARE(m_tab->RequestMethod(), TWorkType::Post);
+        QVERIFY(m_tab->HeaderLines().contains("X-A: 1"));
+        QCOMPARE(m_tab->BodyEditor()->text(), "b=2");
+
+        // A command with an unknown option changes nothing and says why once.
+        m_prompts->ClearAsked();
+        m_prompts->AnswerText("curl --proxy http://p:1 -H 'X-B: 2' http://other/");
+        m_tab->ImportFromCurlAction()->trigger();
+        QCOMPARE(m_prompts->Asked().size(), std::size_t(2));
+        QCOMPARE(m_prompts->Asked()[1].kind, TKind::Warning);
+        QVERIFY(m_prompts->Asked()[1].text.contains("--proxy"));
+        QCOMPARE(m_tab->UrlField()->text(), m_echo.Url("/c"));
+        QVERIFY(!m_tab->HeaderLines().contains("X-B: 2"));
+
+        // -k never switches certificate checks off by itself.
+        QVERIFY(m_tab->ImportCurl("curl -k https://127.0.0.1/"));
+        QVERIFY(!Control<QCheckBox>("CheckIgnoreTlsErrors")->isChecked());
+        QVERIFY(LogTexts().back().contains("Ignore TLS certificate errors"));
     }
 
     void tlsFailureSaysWhichBoxToCheck()
