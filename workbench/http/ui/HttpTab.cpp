@@ -430,6 +430,51 @@ THttpClientSettings THttpTab::ClientSettings() const
     return settings;
 }
 
+THttpControls THttpTab::SaveControls() const
+{
+    THttpControls controls;
+    controls.Url = m_url->text();
+    controls.Method = m_work;
+    controls.Headers = m_headers->text();
+    controls.Body = m_body->text();
+    controls.HeaderScheme = m_headers->SchemeName();
+    controls.BodyScheme = m_body->SchemeName();
+    controls.Settings = ClientSettings();
+    controls.Templates = m_templates->Templates();
+    return controls;
+}
+
+void THttpTab::LoadControls(const THttpControls& controls)
+{
+    m_url->setText(controls.Url);
+    SetRequestMethod(controls.Method);
+    m_headers->setText(controls.Headers);
+    m_body->setText(controls.Body);
+    if (!controls.HeaderScheme.isEmpty()) {
+        m_headers->SetSchemeByName(controls.HeaderScheme);
+    }
+    if (!controls.BodyScheme.isEmpty()) {
+        m_body->SetSchemeByName(controls.BodyScheme);
+    }
+    const THttpClientSettings& settings = controls.Settings;
+    m_allowCookies->setChecked(settings.AllowCookies);
+    m_handleRedirects->setChecked(settings.HandleRedirects);
+    m_enableCompressor->setChecked(settings.EnableCompressor);
+    m_allowDefaultHeaders->setChecked(settings.AllowDefaultHeaders);
+    m_ignoreTlsErrors->setChecked(settings.IgnoreTlsErrors);
+    m_readTimeout->setValue(settings.ReadTimeout);
+    m_connectTimeout->setValue(settings.ConnectTimeout);
+    m_templates->SetTemplates(controls.Templates);
+}
+
+void THttpTab::ResetControls()
+{
+    ReleaseRequests();
+    m_response->ClearResponse();
+    m_response->ShowIdle();
+    LoadControls(THttpControls{});
+}
+
 void THttpTab::Submit()
 {
     // A curl command typed or pasted some other way is imported, not sent.

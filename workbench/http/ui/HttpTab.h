@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/HttpClientSettings.h"
+#include "http/HttpControls.h"
 #include "http/HttpRequester.h"
 #include "http/RequestEvents.h"
 #include "http/WorkType.h"
@@ -70,6 +71,13 @@ public:
     void ReleaseRequests();
 
     THttpClientSettings ClientSettings() const;
+
+    // For the project file.
+    THttpControls SaveControls() const;
+    void LoadControls(const THttpControls& controls);
+    // A new project: a running request cancelled and awaited, response,
+    // history and templates emptied, the controls at their defaults.
+    void ResetControls();
     THttpRequester& Requester() { return *m_requester; }
     TResponseArea* Response() const { return m_response; }
     TTemplatesPanel* Templates() const { return m_templates; }

@@ -135,6 +135,14 @@ void TResponseArea::ShowLoading()
     m_cancel->show();
 }
 
+void TResponseArea::ShowIdle()
+{
+    m_status->clear();
+    m_time->clear();
+    m_time->setToolTip({});
+    m_cancel->hide();
+}
+
 void TResponseArea::SetTimings(const THttpTimings& timings)
 {
     m_time->setToolTip(QStringLiteral("Name lookup: %1\nConnect: %2\nTLS handshake: %3\nFirst byte: %4\n"

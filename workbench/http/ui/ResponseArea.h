@@ -38,6 +38,8 @@ public:
     void ShowRequestResult();
     // While a request starts: "Loading...", no time, "Cancel..." shown.
     void ShowLoading();
+    // No request: time and status empty, "Cancel..." hidden.
+    void ShowIdle();
     void SetTimings(const THttpTimings& timings);
     // While a request runs its streams belong to the worker: choosing a view
     // only records the choice.

@@ -469,6 +469,53 @@ private slots:
         QVERIFY(LogTexts().back().contains("Ignore TLS certificate errors"));
     }
 
+    void projectControlsRoundTripAndResetWhileRunning()
+    {
+        THttpControls controls;
+        controls.Url = "http://127.0.0.1:1/x y";
+        controls.Method = TWorkType::Patch;
+        controls.Headers = "X-A: 1";
+        controls.Body = "body";
+        controls.HeaderScheme = "SynJSONSyn1";
+        controls.BodyScheme = "SynXMLSyn1";
+        controls.Settings = {false, false, false, false, true, 1234, 567};
+        controls.Templates["t"] = TRequestTemplate{{"u", "get"}};
+        m_tab->LoadControls(controls);
+        const THttpControls saved = m_tab->SaveControls();
+        QCOMPARE(saved.Url, controls.Url);
+        QCOMPARE(saved.Method, TWorkType::Patch);
+        QCOMPARE(saved.Headers, controls.Headers);
+        QCOMPARE(saved.Body, controls.Body);
+        QCOMPARE(saved.HeaderScheme, controls.HeaderScheme);
+        QCOMPARE(saved.BodyScheme, controls.BodyScheme);
+        QCOMPARE(saved.Settings.AllowCookies, false);
+        QCOMPARE(saved.Settings.IgnoreTlsErrors, true);
+        QCOMPARE(saved.Settings.ReadTimeout, 1234);
+        QCOMPARE(saved.Settings.ConnectTimeout, 567);
+        QCOMPARE(saved.Templates.keys(), QStringList{"t"});
+
+        QVERIFY(Send(m_echo.Url("/done")));
+        m_tab->UrlField()->setText(m_echo.Url("/slow"));
+        m_tab->SetRequestMethod(TWorkType::Get);
+        Control<QPushButton>("ButtonSubmit")->click();
+        QVERIFY(m_tab->Requester().Busy());
+        m_tab->ResetControls();
+        QVERIFY(!m_tab->Requester().Busy());
+        QCOMPARE(m_tab->Requester().History().Count(), 0);
+        QVERIFY(m_tab->Response()->HexView()->Data().isEmpty());
+        QVERIFY(m_tab->Response()->StatusLabel()->text().isEmpty());
+        const THttpControls reset = m_tab->SaveControls();
+        QVERIFY(reset.Url.isEmpty() && reset.Headers.isEmpty() && reset.Body.isEmpty());
+        QCOMPARE(reset.Method, TWorkType::Get);
+        QVERIFY(reset.Settings.AllowCookies && reset.Settings.HandleRedirects && reset.Settings.EnableCompressor
+                && reset.Settings.AllowDefaultHeaders && !reset.Settings.IgnoreTlsErrors);
+        QCOMPARE(reset.Settings.ReadTimeout, 0);
+        QVERIFY(reset.Templates.isEmpty());
+        // The tab works on after a reset.
+        QVERIFY(Send(m_echo.Url("/again")));
+        QCOMPARE(m_tab->Response()->StatusLabel()->text(), "HTTP/1.1 200 OK");
+    }
+
     void tlsFailureSaysWhichBoxToCheck()
     {
         QVERIFY(Send(m_nginx.TlsUrl("/object.json")));
