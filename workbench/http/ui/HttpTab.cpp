@@ -294,6 +294,9 @@ QCheckBox* THttpTab::AddCheckBox(QWidget* parent, const QString& caption, const 
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     box->setAccessibleName(caption);
+    box->setToolTip(caption);
+    // Long captions are cut rather than widening the whole column.
+    box->setMinimumWidth(40);
     box->setChecked(true);
     if (changesOnClick) {
         connect(box, &QCheckBox::clicked, this, [this, box] {
@@ -321,7 +324,6 @@ void THttpTab::BuildSettingsPanel(TCategoryStack* column)
     m_allowDefaultHeaders =
         AddCheckBox(area, QStringLiteral("Allow default headers when no custom ones are provided"),
                     QStringLiteral("CheckAllowDefaultHeaders"), true);
-    m_allowDefaultHeaders->setToolTip(m_allowDefaultHeaders->text());
     // Certificates are verified unless the user opts out for a test server.
     m_ignoreTlsErrors = AddCheckBox(area, QStringLiteral("Ignore TLS certificate errors"),
                                     QStringLiteral("CheckIgnoreTlsErrors"), true);
