@@ -16,6 +16,8 @@ using TClock = std::chrono::steady_clock;
 
 // A length a server announces is only believed up to this much.
 constexpr qint64 kMaxReserve = qint64(4) * 1024 * 1024 * 1024;
+// Bodies from this size on get their pages readied on a thread of their own.
+constexpr qint64 kPrefaultFrom = qint64(64) * 1024 * 1024;
 
 void GlobalInit()
 {
@@ -29,8 +31,10 @@ struct TTransfer {
     QByteArray sentBlock;
     QByteArray statusLine;
     QByteArray receivedHeaders;
-    bool inStatus = false;
     TClock::time_point lastActivity = TClock::now();
+    // Readies the pages of a reserved body ahead of the data; stopped before
+    // the body can go.
+    std::unique_ptr<Platform::TPrefault> prefault;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
@@ -63,10 +67,14 @@ void ReserveBody(TTransfer& transfer)
         if (!number || length <= 0 || length > kMaxReserve || transfer.response->capacity() >= length) {
             return;
         }
+        transfer.prefault.reset();
         try {
             transfer.response->reserve(transfer.response->size() + static_cast<qsizetype>(length));
-            Platform::AdviseLargeBuffer(transfer.response->data() + transfer.response->size(),
-                                        static_cast<std::size_t>(length));
+            char* tail = transfer.response->data() + transfer.response->size();
+            Platform::AdviseLargeBuffer(tail, static_cast<std::size_t>(length));
+            if (length >= kPrefaultFrom) {
+                transfer.prefault = std::make_unique<Platform::TPrefault>(tail, static_cast<std::size_t>(length));
+            }
         } catch (const std::bad_alloc&) {
             // The body then grows as it arrives, as far as memory goes.
         }
@@ -299,6 +307,7 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     curl_slist_free_all(headerList);
 
+    transfer.prefault.reset();
     exchange.SentHeaders = HeaderLinesOf(transfer.sentBlock);
     exchange.ReceivedHeaders = transfer.receivedHeaders;
     exchange.StatusLine = transfer.statusLine;

@@ -14,6 +14,7 @@
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/UIMain.h"
 #include "shell/ui/shared/HexView.h"
+#include "http/RequestData.h"
 
 #include "TestFiles.h"
 
@@ -43,7 +44,8 @@ using LarkspanTest::TNginxPeer;
 
 namespace {
 
-constexpr int kRequestTimeoutMs = 30000;
+constexpr int kRequestTimeoutMs = 60000;
+constexpr qint64 kBigSize = 100LL * 1024 * 1024;
 
 const char kObject[] = R"({"name":"lark","list":[1,2],"nested":{"a":true}})";
 const char kPage[] = "<html><head><title>T</title></head><body><p>Hello page</p>"
@@ -109,6 +111,7 @@ private slots:
                                              {"doc.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><item a=\"1\">x</item></root>"},
                                              {"page.html", kPage}});
         QVERIFY2(nginx.isEmpty(), qPrintable(nginx));
+        QVERIFY(m_nginx.AddFile("big.bin", kBigSize));
     }
 
     void init()
@@ -514,6 +517,21 @@ private slots:
         // The tab works on after a reset.
         QVERIFY(Send(m_echo.Url("/again")));
         QCOMPARE(m_tab->Response()->StatusLabel()->text(), "HTTP/1.1 200 OK");
+    }
+
+    void largeResponseGoesToTheHexViewWithoutCopies()
+    {
+        ChooseView(TResponseArea::Hex);
+        QVERIFY(Send(m_nginx.Url("/big.bin")));
+        const TRequestData& current = m_tab->Requester().CurrentRequest();
+        QCOMPARE(current.Response.size(), kBigSize);
+        THexView* hex = m_tab->Response()->HexView();
+        QCOMPARE(hex->Data().size(), kBigSize);
+        // The view, the current request and the history share one copy of the bytes.
+        QCOMPARE(hex->Data().constData(), current.Response.constData());
+        QCOMPARE(m_tab->Requester().History().Record(0).Response.constData(), current.Response.constData());
+        QCOMPARE(hex->RowCount(), (kBigSize + hex->RowBytes() - 1) / hex->RowBytes());
+        QVERIFY(!m_tab->Response()->ViewFilled(TResponseArea::Pretty));
     }
 
     void tlsFailureSaysWhichBoxToCheck()
