@@ -1,10 +1,22 @@
 #include "HttpPeers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char** environ;
 
 namespace LarkspanTest {
 
@@ -32,14 +44,6 @@ bool Listening(quint16 port)
     return false;
 }
 
-void Stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) {
-        return;
-    }
-    process.kill();
-    process.waitForFinished(kStartMs);
-}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -50,20 +54,134 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-TEchoPeer::~TEchoPeer()
+TPeerProcess::~TPeerProcess()
 {
-    Stop(m_process);
+    Kill();
 }
+
+bool TPeerProcess::Start(const QString& program, const QStringList& arguments)
+{
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray path = program.toLocal8Bit();
+    std::vector<QByteArray> storage{path};
+    for (const QString& argument : arguments) {
+        storage.push_back(argument.toLocal8Bit());
+    }
+    std::vector<char*> argv;
+    for (QByteArray& item : storage) {
+        argv.push_back(item.data());
+    }
+    argv.push_back(nullptr);
+    const int result = ::posix_spawnp(&m_pid, path.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (result != 0) {
+        ::close(pipeFds[0]);
+        m_pid = -1;
+        return false;
+    }
+    m_out = pipeFds[0];
+    return true;
+}
+
+QByteArray TPeerProcess::ReadLine(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_buffer.contains('\n') && m_out >= 0 && timer.elapsed() < timeoutMs) {
+        pollfd fd{m_out, POLLIN, 0};
+        if (::poll(&fd, 1, 50) <= 0) {
+            continue;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(m_out, chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        m_buffer.append(chunk, got);
+    }
+    const qsizetype end = m_buffer.indexOf('\n');
+    const QByteArray line = end < 0 ? m_buffer : m_buffer.left(end + 1);
+    m_buffer.remove(0, line.size());
+    return line;
+}
+
+QByteArray TPeerProcess::ReadAll(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_out >= 0 && timer.elapsed() < timeoutMs) {
+        pollfd fd{m_out, POLLIN, 0};
+        if (::poll(&fd, 1, 50) <= 0) {
+            continue;
+        }
+        char chunk[65536];
+        const ssize_t got = ::read(m_out, chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        m_buffer.append(chunk, got);
+    }
+    QByteArray all;
+    all.swap(m_buffer);
+    return all;
+}
+
+int TPeerProcess::Wait(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_pid > 0 && timer.elapsed() < timeoutMs) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        QThread::msleep(10);
+    }
+    return -1;
+}
+
+void TPeerProcess::Kill()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    if (m_out >= 0) {
+        ::close(m_out);
+        m_out = -1;
+    }
+}
+
+QByteArray RunForOutput(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    TPeerProcess process;
+    if (!process.Start(program, arguments)) {
+        return "<did not start>";
+    }
+    const QByteArray output = process.ReadAll(timeoutMs);
+    process.Wait(timeoutMs);
+    return output;
+}
+
+TEchoPeer::~TEchoPeer() = default;
 
 QString TEchoPeer::Start()
 {
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(LARKSPAN_PEERS_DIR "/http-echo.py"), QStringLiteral("127.0.0.1")});
-    if (!m_process.waitForStarted(kStartMs) || !m_process.waitForReadyRead(kStartMs)) {
-        return QStringLiteral("the echo peer did not start: ") + m_process.errorString()
-               + QString::fromUtf8(m_process.readAllStandardError());
+    if (!m_process.Start(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(LARKSPAN_PEERS_DIR "/http-echo.py"), QStringLiteral("127.0.0.1")})) {
+        return QStringLiteral("the echo peer did not start");
     }
-    m_port = static_cast<quint16>(m_process.readLine().trimmed().toUInt());
+    m_port = static_cast<quint16>(m_process.ReadLine(kStartMs).trimmed().toUInt());
     return m_port == 0 ? QStringLiteral("the echo peer printed no port") : QString();
 }
 
@@ -72,10 +190,7 @@ QString TEchoPeer::Url(const QString& path) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }
 
-TNginxPeer::~TNginxPeer()
-{
-    Stop(m_process);
-}
+TNginxPeer::~TNginxPeer() = default;
 
 QString TNginxPeer::Root() const
 {
@@ -116,16 +231,15 @@ QString TNginxPeer::Start(const QMap<QString, QByteArray>& files)
     QDir().mkpath(Root());
     QDir().mkpath(dir + QStringLiteral("/tmp"));
 
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
+    TPeerProcess openssl;
+    const bool sslStarted = openssl.Start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
                    QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
                    dir + QStringLiteral("/key.pem"), QStringLiteral("-out"), dir + QStringLiteral("/cert.pem")});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        return QStringLiteral("openssl could not make a certificate: ")
-               + QString::fromUtf8(openssl.readAllStandardError());
+    if (!sslStarted || openssl.Wait(30000) != 0) {
+        return QStringLiteral("openssl could not make a certificate");
     }
 
     m_port = FreePort();
@@ -166,14 +280,13 @@ http {
     if (!WriteFile(dir + QStringLiteral("/nginx.conf"), config.toUtf8())) {
         return QStringLiteral("cannot write the nginx configuration");
     }
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("/usr/sbin/nginx"),
-                    {QStringLiteral("-p"), dir, QStringLiteral("-c"), dir + QStringLiteral("/nginx.conf"),
-                     QStringLiteral("-e"), dir + QStringLiteral("/error.log")});
-    if (!m_process.waitForStarted(kStartMs) || !Listening(m_port) || !Listening(m_tlsPort)) {
+    const bool started = m_process.Start(QStringLiteral("/usr/sbin/nginx"),
+                                         {QStringLiteral("-p"), dir, QStringLiteral("-c"), dir + QStringLiteral("/nginx.conf"),
+                                          QStringLiteral("-e"), dir + QStringLiteral("/error.log")});
+    if (!started || !Listening(m_port) || !Listening(m_tlsPort)) {
         QFile log(dir + QStringLiteral("/error.log"));
         log.open(QIODevice::ReadOnly);
-        return QStringLiteral("nginx did not start: ") + QString::fromUtf8(m_process.readAll() + log.readAll());
+        return QStringLiteral("nginx did not start: ") + QString::fromUtf8(log.readAll());
     }
     return {};
 }

@@ -2,13 +2,43 @@
 
 #include <QByteArray>
 #include <QMap>
-#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
-#include <memory>
+#include <sys/types.h>
 
 namespace LarkspanTest {
+
+// A child process started with posix_spawn rather than fork, so that tests
+// running under ThreadSanitizer may start peers after threads exist. Killed
+// (and reaped) when destroyed.
+class TPeerProcess final {
+public:
+    TPeerProcess() = default;
+    ~TPeerProcess();
+    TPeerProcess(const TPeerProcess&) = delete;
+    TPeerProcess& operator=(const TPeerProcess&) = delete;
+
+    // Standard output goes to a pipe read by ReadLine/ReadAll; standard error
+    // is dropped.
+    bool Start(const QString& program, const QStringList& arguments);
+    // Bounded by `timeoutMs`; empty when nothing came.
+    QByteArray ReadLine(int timeoutMs);
+    // Everything up to the end of output, bounded by `timeoutMs`.
+    QByteArray ReadAll(int timeoutMs);
+    // The exit code once the process ended by itself within `timeoutMs`; -1 otherwise.
+    int Wait(int timeoutMs);
+    void Kill();
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    QByteArray m_buffer;
+};
+
+// Runs a program to its end (bounded) and gives its standard output.
+QByteArray RunForOutput(const QString& program, const QStringList& arguments, int timeoutMs = 30000);
 
 // The echo peer (tests/peers/http-echo.py): every answer's body is the
 // request exactly as it arrived; "/slow" answers after 30 s.
@@ -25,7 +55,7 @@ public:
     QString Url(const QString& path = QStringLiteral("/")) const;
 
 private:
-    QProcess m_process;
+    TPeerProcess m_process;
     quint16 m_port = 0;
 };
 
@@ -50,7 +80,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    TPeerProcess m_process;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
 };

@@ -10,7 +10,6 @@
 
 #include "QStringPrinter.h"
 
-#include <QProcess>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -283,10 +282,8 @@ TEST_F(HttpRequesterTest, CopiedCurlCommandSendsTheSameBytes)
                                     Input(TWorkType::Delete, g_echo->Url("/d"), {"User-Agent: mine"})};
     for (const TRequestInput& input : inputs) {
         const QByteArray fromTab = Run(input).Response;
-        QProcess shell;
-        shell.start("/bin/sh", {"-c", CurlCommandLine(input)});
-        ASSERT_TRUE(shell.waitForFinished(30000));
-        EXPECT_EQ(shell.readAllStandardOutput(), fromTab) << CurlCommandLine(input).toStdString();
+        EXPECT_EQ(LarkspanTest::RunForOutput("/bin/sh", {"-c", CurlCommandLine(input)}), fromTab)
+            << CurlCommandLine(input).toStdString();
     }
 }
 
