@@ -4,6 +4,7 @@
 #include "http/HeaderLines.h"
 #include "http/RequestTemplates.h"
 #include "http/RequestUrl.h"
+#include "http/ui/ClientSettingsPanel.h"
 #include "http/ui/ResponseArea.h"
 #include "http/ui/TemplatesPanel.h"
 #include "shell/Prompts.h"
@@ -20,9 +21,7 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QCheckBox>
 #include <QEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -289,60 +287,12 @@ void THttpTab::BuildTemplatesPanel(TCategoryStack* column)
     panel->ClientLayout()->addWidget(m_templates, 1);
 }
 
-QCheckBox* THttpTab::AddCheckBox(QWidget* parent, const QString& caption, const QString& name, bool changesOnClick)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setAccessibleName(caption);
-    box->setToolTip(caption);
-    // Long captions are cut rather than widening the whole column.
-    box->setMinimumWidth(40);
-    box->setChecked(true);
-    if (changesOnClick) {
-        connect(box, &QCheckBox::clicked, this, [this, box] {
-            if (box->hasFocus()) {
-                m_shell.ChangesMade();
-            }
-        });
-    } else {
-        connect(box, &QCheckBox::toggled, this, [this] { m_shell.ChangesMade(); });
-    }
-    parent->layout()->addWidget(box);
-    return box;
-}
-
 void THttpTab::BuildSettingsPanel(TCategoryStack* column)
 {
     TCategoryPanel* panel = PanelOf(column, QStringLiteral("Settings"));
     panel->setObjectName(QStringLiteral("PanelSettings"));
-    QWidget* area = panel->ClientArea();
-    m_allowCookies = AddCheckBox(area, QStringLiteral("Allow cookies"), QStringLiteral("CheckAllowCookies"), true);
-    m_handleRedirects =
-        AddCheckBox(area, QStringLiteral("Handle redirects"), QStringLiteral("CheckHandleRedirects"), false);
-    m_enableCompressor =
-        AddCheckBox(area, QStringLiteral("Enable compressor"), QStringLiteral("CheckEnableCompressor"), false);
-    m_allowDefaultHeaders =
-        AddCheckBox(area, QStringLiteral("Allow default headers when no custom ones are provided"),
-                    QStringLiteral("CheckAllowDefaultHeaders"), true);
-    // Certificates are verified unless the user opts out for a test server.
-    m_ignoreTlsErrors = AddCheckBox(area, QStringLiteral("Ignore TLS certificate errors"),
-                                    QStringLiteral("CheckIgnoreTlsErrors"), true);
-    m_ignoreTlsErrors->setChecked(false);
-
-    auto* form = new QFormLayout;
-    const auto addTimeout = [this, area, form](const QString& caption, const QString& name) {
-        auto* box = new QSpinBox(area);
-        box->setObjectName(name);
-        box->setAccessibleName(caption);
-        box->setRange(0, 999999);
-        box->setSuffix(QStringLiteral(" ms"));
-        form->addRow(caption, box);
-        connect(box, &QSpinBox::valueChanged, this, [this] { m_shell.ChangesMade(); });
-        return box;
-    };
-    m_readTimeout = addTimeout(QStringLiteral("Read timeout:"), QStringLiteral("NumberReadTimeout"));
-    m_connectTimeout = addTimeout(QStringLiteral("Connect timeout:"), QStringLiteral("NumberConnectTimeout"));
-    panel->ClientLayout()->addLayout(form);
+    m_settings = new TClientSettingsPanel(m_shell, panel->ClientArea());
+    panel->ClientLayout()->addWidget(m_settings);
     panel->SetExpandedHeight(panel->sizeHint().height() + 10);
 }
 
@@ -421,15 +371,7 @@ void THttpTab::SetRequestMethod(TWorkType work)
 
 THttpClientSettings THttpTab::ClientSettings() const
 {
-    THttpClientSettings settings;
-    settings.AllowCookies = m_allowCookies->isChecked();
-    settings.HandleRedirects = m_handleRedirects->isChecked();
-    settings.EnableCompressor = m_enableCompressor->isChecked();
-    settings.AllowDefaultHeaders = m_allowDefaultHeaders->isChecked();
-    settings.IgnoreTlsErrors = m_ignoreTlsErrors->isChecked();
-    settings.ReadTimeout = m_readTimeout->value();
-    settings.ConnectTimeout = m_connectTimeout->value();
-    return settings;
+    return m_settings->Settings();
 }
 
 THttpControls THttpTab::SaveControls() const
@@ -458,14 +400,7 @@ void THttpTab::LoadControls(const THttpControls& controls)
     if (!controls.BodyScheme.isEmpty()) {
         m_body->SetSchemeByName(controls.BodyScheme);
     }
-    const THttpClientSettings& settings = controls.Settings;
-    m_allowCookies->setChecked(settings.AllowCookies);
-    m_handleRedirects->setChecked(settings.HandleRedirects);
-    m_enableCompressor->setChecked(settings.EnableCompressor);
-    m_allowDefaultHeaders->setChecked(settings.AllowDefaultHeaders);
-    m_ignoreTlsErrors->setChecked(settings.IgnoreTlsErrors);
-    m_readTimeout->setValue(settings.ReadTimeout);
-    m_connectTimeout->setValue(settings.ConnectTimeout);
+    m_settings->SetSettings(controls.Settings);
     m_templates->SetTemplates(controls.Templates);
 }
 
@@ -498,7 +433,7 @@ void THttpTab::Submit()
         m_shell.Prompts().Warning(invalid);
         return;
     }
-    for (const QString& warning : HeaderLines::RedundantHeaderWarnings(lines, m_enableCompressor->isChecked())) {
+    for (const QString& warning : HeaderLines::RedundantHeaderWarnings(lines, m_settings->CompressorEnabled())) {
         m_shell.AddLog(warning, TLogLevel::Warning);
     }
     if (m_requester->Busy()) {
@@ -585,10 +520,10 @@ bool THttpTab::ImportCurl(const QString& command)
     m_headers->SetLines(request.HeaderLines);
     m_body->setText(request.Body);
     if (request.Compressed) {
-        m_enableCompressor->setChecked(true);
+        m_settings->EnableCompressor();
     }
     if (request.FollowRedirects) {
-        m_handleRedirects->setChecked(true);
+        m_settings->EnableRedirects();
     }
     if (request.IgnoreTlsErrors) {
         // A pasted command does not switch certificate checks off by itself.

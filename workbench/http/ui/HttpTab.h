@@ -14,11 +14,9 @@
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
-class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 class QTreeView;
 
@@ -26,6 +24,7 @@ namespace Larkspan {
 
 class IShell;
 class TCategoryPanel;
+class TClientSettingsPanel;
 class TCategoryStack;
 class TResponseArea;
 class TTemplatesPanel;
@@ -105,7 +104,6 @@ private:
     void BuildTemplatesPanel(TCategoryStack* column);
     void BuildSettingsPanel(TCategoryStack* column);
     void BuildHistoryPanel(TCategoryStack* column);
-    QCheckBox* AddCheckBox(QWidget* parent, const QString& caption, const QString& name, bool changesOnClick);
     void CommonHeaderChosen(const QString& caption, const QString& pattern);
     void HeaderEditorClick();
     QStringList CaptureTemplate() const;
@@ -128,13 +126,7 @@ private:
     TCategoryPanel* m_bodyPanel = nullptr;
     TTextEditor* m_body = nullptr;
     TTemplatesPanel* m_templates = nullptr;
-    QCheckBox* m_allowCookies = nullptr;
-    QCheckBox* m_handleRedirects = nullptr;
-    QCheckBox* m_enableCompressor = nullptr;
-    QCheckBox* m_allowDefaultHeaders = nullptr;
-    QCheckBox* m_ignoreTlsErrors = nullptr;
-    QSpinBox* m_readTimeout = nullptr;
-    QSpinBox* m_connectTimeout = nullptr;
+    TClientSettingsPanel* m_settings = nullptr;
     QTreeView* m_history = nullptr;
     TResponseArea* m_response = nullptr;
     QAction* m_copyAsCurl = nullptr;
