@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace Platform {
@@ -37,25 +38,35 @@ void AdviseLargeBuffer(void* data, std::size_t size)
 #endif
 }
 
-TPrefault::TPrefault(void* data, std::size_t size)
+TPrefault::TPrefault(void* data, std::size_t size, std::size_t ahead)
 {
 #ifdef MADV_POPULATE_WRITE
     const auto [start, end] = WholePages(data, size);
     if (end <= start) {
         return;
     }
-    m_thread = std::thread([this, start = start, end = end] {
-        for (std::uintptr_t at = start; at < end && !m_stop.load(std::memory_order_relaxed); at += kPrefaultStep) {
-            const std::uintptr_t length = std::min(kPrefaultStep, end - at);
+    const auto base = reinterpret_cast<std::uintptr_t>(data);
+    m_thread = std::thread([this, base, ahead, start = start, end = end] {
+        std::uintptr_t at = start;
+        while (at < end && !m_stop.load(std::memory_order_relaxed)) {
+            const std::uintptr_t limit = std::min<std::uintptr_t>(end, base + m_filled.load(std::memory_order_relaxed) + ahead);
+            if (at >= limit) {
+                // The owner has not caught up; look again shortly.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const std::uintptr_t length = std::min(kPrefaultStep, limit - at);
             // Older systems refuse the request; the buffer then fills as before.
             if (::madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) {
                 return;
             }
+            at += length;
         }
     });
 #else
     (void)data;
     (void)size;
+    (void)ahead;
 #endif
 }
 

@@ -3,7 +3,8 @@
 
 Answers every request with 200 and a body that is the request exactly as it
 arrived: request line, header lines and body. "/slow" waits (up to 30 s)
-before answering, for the cancel and timeout cases. Prints the port it
+before answering, for the cancel and timeout cases. "/announce" promises a
+1 GB body, sends 10 bytes, waits a second and closes. Prints the port it
 listens on, then serves until killed.
 """
 import socket
@@ -42,6 +43,10 @@ def serve(conn):
         while True:
             request = read_request(conn)
             if request is None:
+                return
+            if request.split(b" ", 2)[1].startswith(b"/announce"):
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n0123456789")
+                time.sleep(1)
                 return
             if request.split(b" ", 2)[1].startswith(b"/slow"):
                 for _ in range(600):

@@ -18,6 +18,8 @@ using TClock = std::chrono::steady_clock;
 constexpr qint64 kMaxReserve = qint64(4) * 1024 * 1024 * 1024;
 // Bodies from this size on get their pages readied on a thread of their own.
 constexpr qint64 kPrefaultFrom = qint64(64) * 1024 * 1024;
+// How far the readied pages may run ahead of the data that arrived.
+constexpr std::size_t kPrefaultAhead = std::size_t(128) * 1024 * 1024;
 
 void GlobalInit()
 {
@@ -35,6 +37,7 @@ struct TTransfer {
     // Readies the pages of a reserved body ahead of the data; stopped before
     // the body can go.
     std::unique_ptr<Platform::TPrefault> prefault;
+    qsizetype reservedFrom = 0;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
@@ -43,6 +46,9 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     const size_t bytes = size * count;
     transfer->response->append(data, static_cast<qsizetype>(bytes));
     transfer->lastActivity = TClock::now();
+    if (transfer->prefault) {
+        transfer->prefault->Filled(static_cast<std::size_t>(transfer->response->size() - transfer->reservedFrom));
+    }
     return bytes;
 }
 
@@ -70,10 +76,12 @@ void ReserveBody(TTransfer& transfer)
         transfer.prefault.reset();
         try {
             transfer.response->reserve(transfer.response->size() + static_cast<qsizetype>(length));
-            char* tail = transfer.response->data() + transfer.response->size();
+            transfer.reservedFrom = transfer.response->size();
+            char* tail = transfer.response->data() + transfer.reservedFrom;
             Platform::AdviseLargeBuffer(tail, static_cast<std::size_t>(length));
             if (length >= kPrefaultFrom) {
-                transfer.prefault = std::make_unique<Platform::TPrefault>(tail, static_cast<std::size_t>(length));
+                transfer.prefault = std::make_unique<Platform::TPrefault>(tail, static_cast<std::size_t>(length),
+                                                                          kPrefaultAhead);
             }
         } catch (const std::bad_alloc&) {
             // The body then grows as it arrives, as far as memory goes.

@@ -10,6 +10,7 @@
 
 #include "QStringPrinter.h"
 
+#include <QFile>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,32 @@ TEST_F(HttpRequesterTest, FailuresTakeTheFailureStepOnce)
         EXPECT_EQ(m_shell.Statuses(), QStringList{"Error!"});
     }
     EXPECT_EQ(m_requester.History().Count(), static_cast<int>(cases.size()));
+}
+
+// Resident memory at its peak so far, in bytes.
+qint64 PeakResidentBytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+TEST_F(HttpRequesterTest, AnnouncedBodyThatNeverComesCostsNoMemory)
+{
+    const qint64 before = PeakResidentBytes();
+    ASSERT_GT(before, 0);
+    const TRequestData result = Run(Input(TWorkType::Get, g_echo->Url("/announce")));
+    EXPECT_TRUE(result.Status.startsWith("error: ")) << result.Status.toStdString();
+    EXPECT_EQ(result.Response, "0123456789");
+    // A gigabyte was announced; far less than that may ever be resident.
+    EXPECT_LT(PeakResidentBytes() - before, 256LL * 1024 * 1024);
 }
 
 TEST_F(HttpRequesterTest, CancelClosesTheConnectionAndOneRequestRunsAtATime)
