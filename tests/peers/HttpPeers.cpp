@@ -91,22 +91,27 @@ bool TPeerProcess::Start(const QString& program, const QStringList& arguments)
     return true;
 }
 
-QByteArray TPeerProcess::ReadLine(int timeoutMs)
+void TPeerProcess::ReadUntil(int timeoutMs, const std::function<bool()>& enough)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!m_buffer.contains('\n') && m_out >= 0 && timer.elapsed() < timeoutMs) {
+    while (!enough() && m_out >= 0 && timer.elapsed() < timeoutMs) {
         pollfd fd{m_out, POLLIN, 0};
         if (::poll(&fd, 1, 50) <= 0) {
             continue;
         }
-        char chunk[4096];
+        char chunk[65536];
         const ssize_t got = ::read(m_out, chunk, sizeof chunk);
         if (got <= 0) {
-            break;
+            return;
         }
         m_buffer.append(chunk, got);
     }
+}
+
+QByteArray TPeerProcess::ReadLine(int timeoutMs)
+{
+    ReadUntil(timeoutMs, [this] { return m_buffer.contains('\n'); });
     const qsizetype end = m_buffer.indexOf('\n');
     const QByteArray line = end < 0 ? m_buffer : m_buffer.left(end + 1);
     m_buffer.remove(0, line.size());
@@ -115,20 +120,7 @@ QByteArray TPeerProcess::ReadLine(int timeoutMs)
 
 QByteArray TPeerProcess::ReadAll(int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (m_out >= 0 && timer.elapsed() < timeoutMs) {
-        pollfd fd{m_out, POLLIN, 0};
-        if (::poll(&fd, 1, 50) <= 0) {
-            continue;
-        }
-        char chunk[65536];
-        const ssize_t got = ::read(m_out, chunk, sizeof chunk);
-        if (got <= 0) {
-            break;
-        }
-        m_buffer.append(chunk, got);
-    }
+    ReadUntil(timeoutMs, [] { return false; });
     QByteArray all;
     all.swap(m_buffer);
     return all;

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+
 namespace LarkspanTest {
 
 // A child process started with posix_spawn rather than fork, so that tests
@@ -32,6 +34,9 @@ public:
     void Kill();
 
 private:
+    // Reads output until `enough`, its end, or the time is up.
+    void ReadUntil(int timeoutMs, const std::function<bool()>& enough);
+
     pid_t m_pid = -1;
     int m_out = -1;
     QByteArray m_buffer;
