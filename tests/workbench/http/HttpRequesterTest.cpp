@@ -298,6 +298,28 @@ TEST_F(HttpRequesterTest, CancelClosesTheConnectionAndOneRequestRunsAtATime)
     EXPECT_EQ(m_events.events.value(0).left(7), "failed ");
 }
 
+TEST_F(HttpRequesterTest, ManyRequestsCancelledAtEveryStage)
+{
+    // Bounded: 60 requests, each cancelled at a different point or not at all.
+    for (int i = 0; i < 60; ++i) {
+        const int before = m_events.finished;
+        ASSERT_TRUE(m_requester.StartRequest(Input(TWorkType::Post, g_echo->Url(i % 3 == 0 ? "/slow" : "/fast"), {},
+                                                   QString(i * 100, QLatin1Char('x')))));
+        if (i % 3 != 2) {
+            Tamb::HandOff::WaitOnUiThread([] { return false; }, std::chrono::milliseconds(i % 7));
+            m_requester.Cancel();
+        }
+        ASSERT_TRUE(Tamb::HandOff::WaitOnUiThread([&] { return m_events.finished > before; }, std::chrono::seconds(30)));
+        const QString status = m_requester.CurrentRequest().Status;
+        EXPECT_TRUE(status == "canceled" || status == "HTTP/1.1 200 OK") << status.toStdString();
+        if (i % 3 == 0) {
+            EXPECT_EQ(status, "canceled");
+        }
+    }
+    EXPECT_EQ(m_requester.History().Count(), 60);
+    EXPECT_FALSE(m_requester.Busy());
+}
+
 TEST_F(HttpRequesterTest, CopiedCurlCommandSendsTheSameBytes)
 {
     TRequestInput post = Input(TWorkType::Post, g_echo->Url("/form?a='1'"), {"X-Quote: it's \"so\"", "Empty:"},
