@@ -5,6 +5,7 @@
 #include "http/RequestTemplates.h"
 #include "http/RequestUrl.h"
 #include "http/ui/ClientSettingsPanel.h"
+#include "http/ui/CommonHeadersMenu.h"
 #include "http/ui/ResponseArea.h"
 #include "http/ui/TemplatesPanel.h"
 #include "shell/Prompts.h"
@@ -39,35 +40,6 @@
 namespace Larkspan {
 
 namespace {
-
-struct TCommonHeader {
-    const char* caption;
-    const char* pattern;
-};
-
-constexpr TCommonHeader kCommonHeaders[] = {
-    {"User-Agent", nullptr},
-    {"Authorization", nullptr},
-    {"Authorization: Bearer", "Bearer %1"},
-    {"Accept", nullptr},
-    {"Accept-Encoding", nullptr},
-    {"Accept-Language", nullptr},
-    {"Content-Type", nullptr},
-    {"Content-Version", nullptr},
-    {"Content-Encoding", nullptr},
-    {"Cache-Control", nullptr},
-    {"Cookie", nullptr},
-    {"Connection", nullptr},
-    {"Date", nullptr},
-    {"Expires", nullptr},
-    {"From", nullptr},
-    {"Host", nullptr},
-    {"Server", nullptr},
-    {"Origin", nullptr},
-    {"Access-Control-Allow-Origin", nullptr},
-    {"Access-Control-Allow-Methods", nullptr},
-    {"Access-Control-Allow-Headers", nullptr},
-};
 
 constexpr const char* kMethodCaptions[] = {"Get", "Head", "Post", "Put", "Delete", "Connect", "Options", "Trace", "Patch"};
 
@@ -231,14 +203,8 @@ void THttpTab::BuildHeadersPanel(TCategoryStack* column)
     m_commonHeadersButton->setObjectName(QStringLiteral("ButtonCommonHeaders"));
     m_commonHeadersButton->setText(QStringLiteral("Common headers"));
     m_commonHeadersButton->setPopupMode(QToolButton::MenuButtonPopup);
-    m_commonHeaders = new QMenu(m_commonHeadersButton);
-    m_commonHeaders->setObjectName(QStringLiteral("CommonHeadersMenu"));
-    for (const TCommonHeader& header : kCommonHeaders) {
-        const QString caption = QString::fromLatin1(header.caption);
-        const QString pattern = header.pattern != nullptr ? QString::fromLatin1(header.pattern) : QString();
-        connect(m_commonHeaders->addAction(caption), &QAction::triggered, this,
-                [this, caption, pattern] { CommonHeaderChosen(caption, pattern); });
-    }
+    m_commonHeaders = new TCommonHeadersMenu(m_commonHeadersButton);
+    connect(m_commonHeaders, &TCommonHeadersMenu::headerChosen, this, &THttpTab::CommonHeaderChosen);
     m_commonHeadersButton->setMenu(m_commonHeaders);
     // Either half of the split button opens the menu.
     connect(m_commonHeadersButton, &QToolButton::clicked, m_commonHeadersButton, &QToolButton::showMenu);
@@ -568,14 +534,10 @@ void THttpTab::ReleaseRequests()
     ReleaseRequestData(m_requester->CurrentRequest());
 }
 
-void THttpTab::CommonHeaderChosen(const QString& caption, const QString& pattern)
+void THttpTab::CommonHeaderChosen(const QString& caption, const QString& name, const QString& pattern)
 {
-    QString plain = caption;
-    plain.remove(QLatin1Char('&'));
-    const qsizetype colon = plain.indexOf(QLatin1Char(':'));
-    const QString name = colon < 0 ? plain : plain.left(colon);
     const std::optional<QString> entered =
-        m_shell.Prompts().Input(QStringLiteral("Edit \"%1\"").arg(plain),
+        m_shell.Prompts().Input(QStringLiteral("Edit \"%1\"").arg(caption),
                                 QStringLiteral("Enter a new value for this header"), GetHeaderValue(name));
     if (!entered) {
         return;

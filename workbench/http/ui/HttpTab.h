@@ -25,6 +25,7 @@ namespace Larkspan {
 class IShell;
 class TCategoryPanel;
 class TClientSettingsPanel;
+class TCommonHeadersMenu;
 class TCategoryStack;
 class TResponseArea;
 class TTemplatesPanel;
@@ -84,7 +85,7 @@ public:
     TTextEditor* BodyEditor() const { return m_body; }
     QLineEdit* UrlField() const { return m_url; }
     QTreeView* HistoryList() const { return m_history; }
-    QMenu* CommonHeadersMenu() const { return m_commonHeaders; }
+    TCommonHeadersMenu* CommonHeadersMenu() const { return m_commonHeaders; }
     QPushButton* EditorButton() const { return m_editorButton; }
     TCategoryPanel* BodyPanel() const { return m_bodyPanel; }
 
@@ -104,7 +105,7 @@ private:
     void BuildTemplatesPanel(TCategoryStack* column);
     void BuildSettingsPanel(TCategoryStack* column);
     void BuildHistoryPanel(TCategoryStack* column);
-    void CommonHeaderChosen(const QString& caption, const QString& pattern);
+    void CommonHeaderChosen(const QString& caption, const QString& name, const QString& pattern);
     void HeaderEditorClick();
     QStringList CaptureTemplate() const;
     void ApplyTemplate(const QStringList& texts);
@@ -120,7 +121,7 @@ private:
     TCategoryPanel* m_methodPanel = nullptr;
     QWidget* m_headerButtons = nullptr;
     QToolButton* m_commonHeadersButton = nullptr;
-    QMenu* m_commonHeaders = nullptr;
+    TCommonHeadersMenu* m_commonHeaders = nullptr;
     QPushButton* m_editorButton = nullptr;
     TTextEditor* m_headers = nullptr;
     TCategoryPanel* m_bodyPanel = nullptr;

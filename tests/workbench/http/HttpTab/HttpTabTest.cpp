@@ -3,6 +3,7 @@
 #include "HttpPeers.h"
 
 #include "http/HeaderLines.h"
+#include "http/ui/CommonHeadersMenu.h"
 #include "http/ui/HttpTab.h"
 #include "http/ui/RenderedView.h"
 #include "http/ui/ResponseArea.h"
