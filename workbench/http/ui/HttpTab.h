@@ -15,7 +15,6 @@ class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeView;

@@ -184,6 +184,23 @@ private slots:
         }
     }
 
+    void headerEditorEditsTheLinesAndMarksChanges()
+    {
+        m_tab->HeaderEditor()->setText("X-Old: 1");
+        m_main->SetUnsavedChanges(false);
+        m_prompts->AnswerLines({"X-New: 2", "Accept: */*"});
+        m_tab->EditorButton()->click();
+        QCOMPARE(m_prompts->Asked().back().kind, TKind::EditText);
+        QCOMPARE(m_tab->HeaderLines(), (QStringList{"X-New: 2", "Accept: */*"}));
+        QVERIFY(m_main->UnsavedChanges());
+
+        // Not saved: the lines stay, the project is still marked changed.
+        m_main->SetUnsavedChanges(false);
+        m_tab->EditorButton()->click();
+        QCOMPARE(m_tab->HeaderLines(), (QStringList{"X-New: 2", "Accept: */*"}));
+        QVERIFY(m_main->UnsavedChanges());
+    }
+
     void badInputShowsOneBoxAndSendsNothing()
     {
         const struct {
