@@ -13,6 +13,7 @@
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/CategoryStack.h"
 #include "shell/ui/TextEditor.h"
+#include "shell/ui/MainLayout.h"
 #include "shell/ui/UIMain.h"
 #include "shell/ui/shared/HexView.h"
 #include "http/RequestData.h"
@@ -164,6 +165,8 @@ private slots:
             m_tab->SetRequestMethod(c.work);
             QCOMPARE(m_tab->BodyPanel()->Caption(), QString::fromLatin1(c.caption));
         }
+        // The window still finds the renamed panel, whose height it keeps.
+        QCOMPARE(m_main->WindowLayout()->HttpPanel("Body"), m_tab->BodyPanel());
         // A value without a choice leaves the choices as they were.
         QVERIFY(Control<QRadioButton>("MethodPatch")->isChecked());
         Control<QRadioButton>("MethodHead")->click();
