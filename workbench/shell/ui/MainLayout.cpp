@@ -43,8 +43,8 @@ TCategoryStack* TMainLayout::Stack(TToolTab tab) const
 
 TCategoryPanel* TMainLayout::HttpPanel(const QString& caption) const
 {
-    TCategoryStack* http = Stack(TToolTab::Http);
-    return http ? http->Panel(caption) : nullptr;
+    const qsizetype index = HttpPanelCaptions().indexOf(caption);
+    return index >= 0 && index < m_httpPanels.size() ? m_httpPanels[index].data() : nullptr;
 }
 
 void TMainLayout::SyncSplitters()
@@ -64,6 +64,7 @@ void TMainLayout::BuildHttpPanels()
             panel = http->AddPanel(caption);
         if (panel)
             m_sizeMenu->AttachToHeader(panel);
+        m_httpPanels.append(panel);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "shell/ui/UIMain.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -50,6 +51,8 @@ private:
     void SyncSplitters();
 
     TMain& m_main;
+    // Found by their first captions: the "Body" caption changes with the method.
+    QList<QPointer<TCategoryPanel>> m_httpPanels;
     TSystemPointer m_pointer;
     TSizeMenu* m_sizeMenu;
     TSplitterSync* m_splitterSync;

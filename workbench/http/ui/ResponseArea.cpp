@@ -1,0 +1,228 @@
+#include "http/ui/ResponseArea.h"
+
+#include "http/PrettyPrint.h"
+#include "http/RequestData.h"
+#include "http/ui/RenderedView.h"
+#include "shell/ui/TextEditor.h"
+#include "shell/ui/shared/HexView.h"
+
+#include "Tamb/Text/AnsiCodePage.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace Larkspan {
+
+namespace {
+
+TTextEditor* MakeReadOnlyEditor(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* editor = new TTextEditor(parent);
+    editor->setObjectName(name);
+    editor->setAccessibleName(caption);
+    editor->setReadOnly(true);
+    return editor;
+}
+
+QString BodyText(const TRequestData& data)
+{
+    return Tamb::AnsiCodePage::Decode(data.Response);
+}
+
+QString Phase(double ms)
+{
+    return ms < 0 ? QStringLiteral("-") : QStringLiteral("%1 ms").arg(ms, 0, 'f', 1);
+}
+
+} // namespace
+
+TResponseArea::TResponseArea(const TRequestData& current, QWidget* parent)
+    : QGroupBox(QStringLiteral("Response"), parent)
+    , m_current(current)
+{
+    setObjectName(QStringLiteral("ResponseGroup"));
+    auto* layout = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("ResponsePages"));
+    m_sentHeaders = MakeReadOnlyEditor(QStringLiteral("Input_Headers"), QStringLiteral("(Sent) Headers"), m_pages);
+    m_headers = MakeReadOnlyEditor(QStringLiteral("Output_Headers"), QStringLiteral("Headers"), m_pages);
+    m_pages->addTab(m_sentHeaders, QStringLiteral("(Sent) Headers"));
+    m_pages->addTab(BuildBodyPage(), QStringLiteral("Body"));
+    m_pages->addTab(m_headers, QStringLiteral("Headers"));
+    m_pages->setCurrentIndex(1);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(BuildBar());
+}
+
+QWidget* TResponseArea::BuildBodyPage()
+{
+    auto* page = new QWidget(m_pages);
+    auto* layout = new QVBoxLayout(page);
+    auto* choice = new QGroupBox(QStringLiteral("Method"), page);
+    choice->setObjectName(QStringLiteral("ResponseViewChoice"));
+    auto* choiceRow = new QHBoxLayout(choice);
+    m_viewChoice = new QButtonGroup(this);
+    const char* const captions[] = {"Hex", "Plain", "Pretty", "Rendered"};
+    for (int tag = 0; tag < ViewCount; ++tag) {
+        auto* button = new QRadioButton(QString::fromLatin1(captions[tag]), choice);
+        button->setObjectName(QStringLiteral("View") + QString::fromLatin1(captions[tag]));
+        m_viewChoice->addButton(button, tag);
+        choiceRow->addWidget(button);
+    }
+    choiceRow->addStretch();
+    m_viewChoice->button(Hex)->setChecked(true);
+    connect(m_viewChoice, &QButtonGroup::idClicked, this, &TResponseArea::SetResponseView);
+    layout->addWidget(choice);
+
+    m_views = new QStackedWidget(page);
+    m_hex = new THexView(m_views);
+    m_hex->setObjectName(QStringLiteral("Output_Hex"));
+    m_hex->setAccessibleName(QStringLiteral("Hex"));
+    m_hex->SetRowRule(THexView::DefaultDivisor, 16);
+    m_plain = MakeReadOnlyEditor(QStringLiteral("Output_plain"), QStringLiteral("Plain"), m_views);
+    m_plain->SetWordWrap(true);
+    m_pretty = MakeReadOnlyEditor(QStringLiteral("Output_Pretty"), QStringLiteral("Pretty"), m_views);
+    m_rendered = new TRenderedView(m_views);
+    m_views->addWidget(m_hex);
+    m_views->addWidget(m_plain);
+    m_views->addWidget(m_pretty);
+    m_views->addWidget(m_rendered);
+    layout->addWidget(m_views, 1);
+    return page;
+}
+
+QWidget* TResponseArea::BuildBar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* timeHalf = new QHBoxLayout;
+    timeHalf->addWidget(new QLabel(QStringLiteral("Time:"), bar));
+    m_time = new QLabel(bar);
+    m_time->setObjectName(QStringLiteral("TimeLabel"));
+    m_time->setAccessibleName(QStringLiteral("Time:"));
+    timeHalf->addWidget(m_time, 1);
+    auto* statusHalf = new QHBoxLayout;
+    statusHalf->addWidget(new QLabel(QStringLiteral("Status:"), bar));
+    m_status = new QLabel(bar);
+    m_status->setObjectName(QStringLiteral("StatusLabel"));
+    m_status->setAccessibleName(QStringLiteral("Status:"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusHalf->addWidget(m_status);
+    m_cancel = new QLabel(QStringLiteral("<a href=\"cancel\">Cancel...</a>"), bar);
+    m_cancel->setObjectName(QStringLiteral("CancelLink"));
+    m_cancel->setAccessibleName(QStringLiteral("Cancel..."));
+    m_cancel->hide();
+    connect(m_cancel, &QLabel::linkActivated, this, [this] { emit cancelClicked(); });
+    statusHalf->addWidget(m_cancel);
+    statusHalf->addStretch(1);
+    row->addLayout(timeHalf, 1);
+    row->addLayout(statusHalf, 1);
+    return bar;
+}
+
+void TResponseArea::ShowLoading()
+{
+    m_status->setText(QStringLiteral("Loading..."));
+    m_time->clear();
+    m_time->setToolTip({});
+    m_cancel->show();
+}
+
+void TResponseArea::ShowIdle()
+{
+    m_status->clear();
+    m_time->clear();
+    m_time->setToolTip({});
+    m_cancel->hide();
+}
+
+void TResponseArea::SetTimings(const THttpTimings& timings)
+{
+    m_time->setToolTip(QStringLiteral("Name lookup: %1\nConnect: %2\nTLS handshake: %3\nFirst byte: %4\n"
+                                      "Transfer: %5\nTotal: %6")
+                           .arg(Phase(timings.NameLookup), Phase(timings.Connect), Phase(timings.TlsHandshake),
+                                Phase(timings.FirstByte),
+                                Phase(timings.FirstByte < 0 || timings.Total < 0 ? -1
+                                                                                  : timings.Total - timings.FirstByte),
+                                Phase(timings.Total)));
+}
+
+void TResponseArea::ClearResponse()
+{
+    m_viewsFilled.reset();
+    m_sentHeaders->clear();
+    m_headers->clear();
+    m_plain->clear();
+    m_pretty->clear();
+    m_hex->SetData({});
+    if (window()->isVisible()) {
+        m_rendered->RenderHtml({}, {});
+    }
+}
+
+void TResponseArea::ShowRequestResult()
+{
+    m_time->setText(QStringLiteral("%1ms").arg(m_current.Time));
+    m_status->setText(m_current.Status);
+    m_cancel->hide();
+    SetResponseView(m_currentView);
+    m_sentHeaders->setText(Tamb::AnsiCodePage::Decode(m_current.RequestHeaders));
+    m_headers->setText(Tamb::AnsiCodePage::Decode(m_current.ResponseHeaders));
+}
+
+void TResponseArea::SetResponseView(int view)
+{
+    if (view < 0 || view >= ViewCount) {
+        return;
+    }
+    m_currentView = view;
+    m_viewChoice->button(view)->setChecked(true);
+    if (!m_current.Allocated || m_locked) {
+        return;
+    }
+    if (!ViewFilled(view)) {
+        FillView(view);
+    }
+    m_views->setCurrentIndex(view);
+    m_viewsFilled.set(static_cast<std::size_t>(view));
+}
+
+void TResponseArea::FillView(int view)
+{
+    switch (view) {
+    case Hex:
+        m_hex->SetData(m_current.Response);
+        break;
+    case Plain:
+        m_plain->setText(BodyText(m_current));
+        m_plain->setCursorPosition(0, 0);
+        break;
+    case Pretty:
+        m_pretty->setText(BodyText(m_current));
+        m_pretty->setCursorPosition(0, 0);
+        AlletoFormat(m_pretty);
+        break;
+    case Rendered:
+        m_rendered->RenderHtml(BodyText(m_current), QUrl(m_current.URL));
+        break;
+    default:
+        break;
+    }
+}
+
+void TResponseArea::AlletoFormat(TTextEditor* editor)
+{
+    if (const std::optional<TPrettyText> pretty = PrettyPrint(editor->text())) {
+        editor->setText(pretty->Text);
+        editor->SetScheme(pretty->Scheme);
+    }
+}
+
+} // namespace Larkspan

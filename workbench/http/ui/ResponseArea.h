@@ -1,0 +1,88 @@
+#pragma once
+
+#include "http/HttpClient.h"
+
+#include <QGroupBox>
+
+#include <array>
+#include <bitset>
+
+class QButtonGroup;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+
+namespace Larkspan {
+
+struct TRequestData;
+class THexView;
+class TRenderedView;
+class TTextEditor;
+
+// The "Response" group: "(Sent) Headers", "Body" with its four views, and
+// "Headers", above the time and status bar with the "Cancel..." link. Views
+// are filled from the current request on first display, once per response.
+class TResponseArea final : public QGroupBox {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TResponseArea)
+
+public:
+    enum TView : int { Hex = 0, Plain = 1, Pretty = 2, Rendered = 3, ViewCount = 4 };
+
+    TResponseArea(const TRequestData& current, QWidget* parent = nullptr);
+
+    void SetResponseView(int view);
+    int CurrentView() const { return m_currentView; }
+    bool ViewFilled(int view) const { return m_viewsFilled.test(static_cast<std::size_t>(view)); }
+    void ClearResponse();
+    void ShowRequestResult();
+    // While a request starts: "Loading...", no time, "Cancel..." shown.
+    void ShowLoading();
+    // No request: time and status empty, "Cancel..." hidden.
+    void ShowIdle();
+    void SetTimings(const THttpTimings& timings);
+    // While a request runs its streams belong to the worker: choosing a view
+    // only records the choice.
+    void SetLocked(bool locked) { m_locked = locked; }
+
+    THexView* HexView() const { return m_hex; }
+    TTextEditor* PlainView() const { return m_plain; }
+    TTextEditor* PrettyView() const { return m_pretty; }
+    TRenderedView* RenderedView() const { return m_rendered; }
+    TTextEditor* SentHeadersView() const { return m_sentHeaders; }
+    TTextEditor* HeadersView() const { return m_headers; }
+    QLabel* TimeLabel() const { return m_time; }
+    QLabel* StatusLabel() const { return m_status; }
+    QLabel* CancelLink() const { return m_cancel; }
+    QTabWidget* Pages() const { return m_pages; }
+
+    // Pretty-prints an editor's text in place (JSON object, XML, HTML).
+    static void AlletoFormat(TTextEditor* editor);
+
+signals:
+    void cancelClicked();
+
+private:
+    QWidget* BuildBodyPage();
+    QWidget* BuildBar();
+    void FillView(int view);
+
+    const TRequestData& m_current;
+    QTabWidget* m_pages = nullptr;
+    TTextEditor* m_sentHeaders = nullptr;
+    TTextEditor* m_headers = nullptr;
+    QButtonGroup* m_viewChoice = nullptr;
+    QStackedWidget* m_views = nullptr;
+    THexView* m_hex = nullptr;
+    TTextEditor* m_plain = nullptr;
+    TTextEditor* m_pretty = nullptr;
+    TRenderedView* m_rendered = nullptr;
+    QLabel* m_time = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_cancel = nullptr;
+    int m_currentView = Hex;
+    bool m_locked = false;
+    std::bitset<ViewCount> m_viewsFilled;
+};
+
+} // namespace Larkspan
