@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Larkspan {
 namespace {
@@ -189,6 +190,44 @@ void TMain::BuildTabs()
         m_pages[i] = BuildToolPage(static_cast<TToolTab>(i));
     }
     setCentralWidget(m_toolTabs);
+    connect(m_toolTabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < kToolTabCount) {
+            EnsureToolBuilt(static_cast<TToolTab>(index));
+        }
+    });
+}
+
+void TMain::SetToolBuilder(TToolTab tab, std::function<void()> build)
+{
+    m_toolBuilders[static_cast<int>(tab)] = std::move(build);
+    if (m_toolTabs->currentIndex() == static_cast<int>(tab)) {
+        EnsureToolBuilt(tab);
+    }
+}
+
+void TMain::EnsureToolBuilt(TToolTab tab)
+{
+    // Taken out first: a builder runs once, even when it selects its own page.
+    const std::function<void()> build = std::exchange(m_toolBuilders[static_cast<int>(tab)], nullptr);
+    if (!build) {
+        return;
+    }
+    build();
+    const TToolPage& page = m_pages[static_cast<int>(tab)];
+    // The theme was applied before these widgets existed.
+    RecurseApply(page.splitter);
+    // Widgets added to a page already on screen would otherwise show one
+    // event later, after the empty page has been painted.
+    for (QWidget* parent : {page.workArea, page.configPanels}) {
+        if (!parent->isVisible()) {
+            continue;
+        }
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+                child->show();
+            }
+        }
+    }
 }
 
 TMain::TToolPage TMain::BuildToolPage(TToolTab tab)

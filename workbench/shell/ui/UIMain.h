@@ -141,6 +141,13 @@ public:
     // The widget inside the configuration column that holds the category panels.
     QWidget* ConfigPanels(TToolTab tab) const;
     QWidget* WorkArea(TToolTab tab) const;
+    // Fills a tool's page (its work area and configuration panels) the first
+    // time the page is shown, so that start-up builds only what the user
+    // sees. Runs at once when the page is already the current one.
+    void SetToolBuilder(TToolTab tab, std::function<void()> build);
+    // Runs a tool's builder now if it has not run yet (a project setting the
+    // tool's controls, a test).
+    void EnsureToolBuilt(TToolTab tab);
     QLabel* StatusPanel(int index) const;
     QAction* Command(TMenuCommand command) const;
     QMenu* HistoryMenu() const { return m_historyMenu; }
@@ -211,6 +218,7 @@ private:
 
     QTabWidget* m_toolTabs = nullptr;
     std::array<TToolPage, kToolTabCount> m_pages{};
+    std::array<std::function<void()>, kToolTabCount> m_toolBuilders{};
     std::array<QAction*, kMenuCommandCount> m_commands{};
     QMenu* m_historyMenu = nullptr;
     TMainLayout* m_windowLayout = nullptr;

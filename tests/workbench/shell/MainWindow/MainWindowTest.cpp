@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -665,6 +667,46 @@ private slots:
             buttons << button->text();
         }
         QCOMPARE(buttons, (QStringList{"Website", "Support", "3rd party libraries usage", "Close"}));
+    }
+
+    void toolPagesAreFilledWhenFirstShown()
+    {
+        QMap<TToolTab, int> built;
+        const auto builder = [this, &built](TToolTab tab) {
+            return [this, &built, tab] {
+                ++built[tab];
+                auto* label = new QLabel(QStringLiteral("built"), m_main->WorkArea(tab));
+                label->setObjectName(QStringLiteral("BuiltLabel"));
+                m_main->WorkArea(tab)->layout()->addWidget(label);
+            };
+        };
+        ShowMain();
+        m_main->ToolTabs()->setCurrentIndex(static_cast<int>(TToolTab::Http));
+        m_main->SetToolBuilder(TToolTab::TcpServer, builder(TToolTab::TcpServer));
+        m_main->SetToolBuilder(TToolTab::PortScanner, builder(TToolTab::PortScanner));
+        m_main->SetToolBuilder(TToolTab::Http, builder(TToolTab::Http)); // the page on screen: at once
+        QCOMPARE(built.value(TToolTab::Http), 1);
+        QCOMPARE(built.value(TToolTab::TcpServer), 0);
+
+        // Shown on first selection, in the same step: no empty page is painted first.
+        m_main->ToolTabs()->setCurrentIndex(static_cast<int>(TToolTab::TcpServer));
+        QCOMPARE(built.value(TToolTab::TcpServer), 1);
+        auto* label = m_main->WorkArea(TToolTab::TcpServer)->findChild<QLabel*>(QStringLiteral("BuiltLabel"));
+        QVERIFY(label != nullptr);
+        QVERIFY(label->isVisible());
+
+        // Once only, whether selected again or asked for.
+        m_main->ToolTabs()->setCurrentIndex(static_cast<int>(TToolTab::Http));
+        m_main->ToolTabs()->setCurrentIndex(static_cast<int>(TToolTab::TcpServer));
+        m_main->EnsureToolBuilt(TToolTab::TcpServer);
+        QCOMPARE(built.value(TToolTab::TcpServer), 1);
+
+        // Asked for while hidden: built, and shown with its page later.
+        m_main->EnsureToolBuilt(TToolTab::PortScanner);
+        QCOMPARE(built.value(TToolTab::PortScanner), 1);
+        m_main->ToolTabs()->setCurrentIndex(static_cast<int>(TToolTab::PortScanner));
+        QCOMPARE(built.value(TToolTab::PortScanner), 1);
+        QTRY_VERIFY(m_main->WorkArea(TToolTab::PortScanner)->findChild<QLabel*>(QStringLiteral("BuiltLabel"))->isVisible());
     }
 
     void closingReleasesRegisteredObjectsInOrder()
