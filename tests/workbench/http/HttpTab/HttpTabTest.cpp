@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "QtTestMain.h"
 
 #include "HttpPeers.h"
@@ -68,11 +69,7 @@ private:
     template <class T>
     T* Control(const char* name) const
     {
-        auto* control = m_main->findChild<T*>(QString::fromLatin1(name));
-        if (control == nullptr) {
-            qFatal("missing control %s", name);
-        }
-        return control;
+        return LarkspanTest::FindControl<T>(m_main.get(), name);
     }
 
     // Submits and waits for the request to finish; false when it did not.

@@ -1,5 +1,6 @@
 // The "TCP Server" tab in a real main window, with real clients on loopback.
 
+#include "FindControl.h"
 #include "QtTestMain.h"
 #include "TestClient.h"
 #include "WaitUntil.h"
@@ -46,11 +47,7 @@ private:
     template <class T>
     T* Control(const char* name) const
     {
-        auto* control = m_main->findChild<T*>(QString::fromLatin1(name));
-        if (control == nullptr) {
-            qFatal("missing control %s", name);
-        }
-        return control;
+        return LarkspanTest::FindControl<T>(m_main.get(), name);
     }
 
     TTCPConnectionListModel& Rows() const { return m_tab->Server().ConnectionList(); }
