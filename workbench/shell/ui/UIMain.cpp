@@ -41,6 +41,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -452,12 +453,23 @@ void TMain::OpenSettings()
 
 void TMain::LoadVendorTable()
 {
-    // The table is large and only the port scanner needs it, so it is read
-    // while the window comes up. A missing file leaves the table empty without
-    // a word; one that exists but cannot be read is an error like any other at
-    // start, reported once the reading is over.
-    const QString path = QDir::current().absoluteFilePath(TMacVendorTable::DefaultFileName());
-    m_vendorLoad = std::async(std::launch::async, [path, self = QPointer<TMain>(this)] {
+    // The table is large and only the port scanner needs it, so it is read in
+    // the background, starting once the window has been painted for the
+    // first time: on two cores, reading it earlier slows building and drawing
+    // the window. Whatever asks for it first starts it or waits for it. A
+    // missing file leaves the table empty without a word; one that exists but
+    // cannot be read is an error like any other at start, reported once the
+    // reading is over.
+    m_vendorTablePath = QDir::current().absoluteFilePath(TMacVendorTable::DefaultFileName());
+    m_vendorTablePending = true;
+}
+
+void TMain::StartVendorTableLoad()
+{
+    if (!std::exchange(m_vendorTablePending, false)) {
+        return;
+    }
+    m_vendorLoad = std::async(std::launch::async, [path = m_vendorTablePath, self = QPointer<TMain>(this)] {
         TVendorLoad load;
         load.Failed = !load.Table.LoadFromFile(path, &load.Error);
         Tamb::HandOff::PostToUiThread([self] {
@@ -469,8 +481,18 @@ void TMain::LoadVendorTable()
     });
 }
 
+void TMain::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (m_vendorTablePending) {
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] { StartVendorTableLoad(); });
+    }
+}
+
 void TMain::CollectVendorTable()
 {
+    StartVendorTableLoad();
     if (!m_vendorLoad.valid()) {
         return;
     }

@@ -170,6 +170,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void AddRelease(std::function<void()> release) override;
 
@@ -192,8 +193,10 @@ private:
     void CreatePacketLists();
     void ComputeDataFolder();
     void LoadVendorTable();
-    // Takes the table read in the background (waiting for it if need be) and
-    // reports a file that could not be read.
+    // Starts reading the table in the background, once.
+    void StartVendorTableLoad();
+    // Takes the table read in the background (starting the reading, or
+    // waiting for it, if need be) and reports a file that could not be read.
     void CollectVendorTable();
     void ShowFirstTab();
     // Runs a start-up step whose failure is only logged as a warning.
@@ -232,6 +235,8 @@ private:
         bool Failed = false;
     };
     TMacVendorTable m_macVendorTable;
+    QString m_vendorTablePath;
+    bool m_vendorTablePending = false;
     std::future<TVendorLoad> m_vendorLoad;
     QString m_recentsPath;
     QString m_documentPath;

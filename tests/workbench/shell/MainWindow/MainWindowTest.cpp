@@ -570,6 +570,22 @@ private slots:
         QVERIFY(m_main->isEnabled());
     }
 
+    void unreadableVendorTableIsReportedOnceTheWindowIsOnScreen()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir::setCurrent(folder.path()));
+        QVERIFY(QDir(folder.path()).mkdir(TMacVendorTable::DefaultFileName()));
+        m_main.reset();
+        m_main = std::make_unique<TMain>(m_prompts.get());
+        // Not read while the window is being built...
+        QCoreApplication::processEvents();
+        QVERIFY(m_main->LogSnapshot().isEmpty());
+        // ...but after its first paint, without anybody asking for it.
+        ShowMain();
+        QTRY_COMPARE(m_main->LogSnapshot().size(), 1);
+        QCOMPARE(m_main->LogSnapshot()[0].ALevel, TLogLevel::Error);
+    }
+
     void creditsViewerWithoutFolderReportsMissingFiles()
     {
         QTemporaryDir empty;
