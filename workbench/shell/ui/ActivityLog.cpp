@@ -15,6 +15,7 @@ namespace Larkspan {
 TActivityLog::TActivityLog(QWidget* mainWindow, QLabel* counterPanel)
     : m_mainWindow(mainWindow)
     , m_counterPanel(counterPanel)
+    , m_self(this)
 {
     UpdateCounters();
 }
@@ -80,15 +81,18 @@ void TActivityLog::ScheduleCounterUpdate()
     if (m_counterUpdateQueued.exchange(true)) {
         return; // an update is on its way and will read the latest counts
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_counterUpdateQueued.store(false);
-            // Refresh, not just the counters: a viewer that opened after the
-            // worker looked for one may have missed the entry.
-            Refresh();
-        },
-        Qt::QueuedConnection);
+    // Through the program's own hand-off queue, whose locking every thread
+    // sees, rather than Qt's posted events; once the event loop has ended
+    // nothing is left to update.
+    Tamb::HandOff::PostToUiThread([self = m_self] {
+        if (!self) {
+            return;
+        }
+        self->m_counterUpdateQueued.store(false);
+        // Refresh, not just the counters: a viewer that opened after the
+        // worker looked for one may have missed the entry.
+        self->Refresh();
+    });
 }
 
 void TActivityLog::ShowViewer()

@@ -61,6 +61,8 @@ private:
     // Read by workers to decide whether to wait for the viewer.
     std::atomic<bool> m_viewerShown{false};
     std::atomic<bool> m_counterUpdateQueued{false};
+    // Made on the user-interface thread; workers copy it into their hand-offs.
+    QPointer<TActivityLog> m_self;
 
     // Additions are numbered; workers wait for the viewer by number, and one
     // hand-off at a time brings it up to date for all of them.
