@@ -1,6 +1,8 @@
 #include "discovery/ui/UPnPTab.h"
 
 #include "discovery/UPnPPortsModel.h"
+
+#include "shell/ui/shared/NamedControls.h"
 #include "discovery/ui/UPnPGatewayView.h"
 #include "discovery/ui/UPnPStatusDelegate.h"
 #include "shell/Prompts.h"
@@ -22,13 +24,6 @@
 namespace Larkspan {
 
 namespace {
-
-QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 } // namespace
 
@@ -78,9 +73,9 @@ void TUPnPTab::BuildControls()
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
-    auto* registerButton = MakeButton(QStringLiteral("Register"), QStringLiteral("Button38"), this);
-    auto* unregisterButton = MakeButton(QStringLiteral("Un-Register"), QStringLiteral("Button39"), this);
-    auto* clearButton = MakeButton(QStringLiteral("Clear ports list"), QStringLiteral("Button41"), this);
+    auto* registerButton = NamedControls::Button(QStringLiteral("Register"), QStringLiteral("Button38"), this);
+    auto* unregisterButton = NamedControls::Button(QStringLiteral("Un-Register"), QStringLiteral("Button39"), this);
+    auto* clearButton = NamedControls::Button(QStringLiteral("Clear ports list"), QStringLiteral("Button41"), this);
     buttons->addWidget(registerButton);
     buttons->addWidget(unregisterButton);
     buttons->addWidget(clearButton);

@@ -1,6 +1,8 @@
 #include "sockets/ui/TCPServerTab.h"
 
 #include "shell/Prompts.h"
+
+#include "shell/ui/shared/NamedControls.h"
 #include "shell/Shell.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/TextEditor.h"
@@ -43,19 +45,9 @@ namespace {
 
 QSpinBox* NumberBox(const QString& name, const QString& caption, int minimum, int value, QWidget* parent)
 {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setAccessibleName(caption);
-    box->setRange(minimum, 65535);
+    QSpinBox* box = NamedControls::NumberBox(caption, name, minimum, 65535, parent);
     box->setValue(value);
     return box;
-}
-
-QPushButton* Button(const QString& caption, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
 }
 
 QCheckBox* HexBox(const QString& name, const QString& accessibleName, QWidget* parent)
@@ -107,7 +99,7 @@ TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
     m_packetList = new TPacketListView(packets, shell.Prompts(), QStringLiteral("ListView4"),
                                        QStringLiteral("ATBinHex2"), requestPage);
     requestLayout->addWidget(m_packetList, 1);
-    auto* clearPackets = Button(QStringLiteral("Clear request list"), QStringLiteral("Button12"), requestPage);
+    auto* clearPackets = NamedControls::Button(QStringLiteral("Clear request list"), QStringLiteral("Button12"), requestPage);
     requestLayout->addWidget(clearPackets, 0, Qt::AlignLeft);
     connect(clearPackets, &QPushButton::clicked, this, [&packets] { packets.Clear(); });
     m_pages->addTab(requestPage, QStringLiteral("Request list"));
@@ -189,7 +181,7 @@ QWidget* TTCPServerTab::BuildSettings()
     form->addRow(m_listening);
 
     auto* reply = new QHBoxLayout;
-    auto* editReply = Button(QStringLiteral("Edit default reply"), QStringLiteral("Button10"), client);
+    auto* editReply = NamedControls::Button(QStringLiteral("Edit default reply"), QStringLiteral("Button10"), client);
     m_hexDefaultReply = HexBox(QStringLiteral("CheckBoxHexReply"), QStringLiteral("Hex (default reply)"), client);
     reply->addWidget(editReply);
     reply->addWidget(m_hexDefaultReply);
@@ -252,8 +244,8 @@ QWidget* TTCPServerTab::BuildSendPage()
     m_sendText->setAccessibleName(QStringLiteral("Send packet to all"));
     layout->addWidget(m_sendText, 1);
     auto* buttons = new QHBoxLayout;
-    auto* sendAll = Button(QStringLiteral("Send to all"), QStringLiteral("Button14"), page);
-    auto* clear = Button(QStringLiteral("Clear"), QStringLiteral("Button15"), page);
+    auto* sendAll = NamedControls::Button(QStringLiteral("Send to all"), QStringLiteral("Button14"), page);
+    auto* clear = NamedControls::Button(QStringLiteral("Clear"), QStringLiteral("Button15"), page);
     m_hexSend = HexBox(QStringLiteral("CheckBoxHexSend"), QStringLiteral("Hex (send data)"), page);
     buttons->addWidget(sendAll);
     buttons->addWidget(clear);

@@ -2,6 +2,8 @@
 
 #include "tools/UpdateSettings.h"
 
+#include "shell/ui/shared/NamedControls.h"
+
 #include "shell/Prompts.h"
 #include "shell/Shell.h"
 #include "shell/ui/Artwork.h"
@@ -41,8 +43,7 @@ QLabel* BoldValue(const QString& name, QWidget* parent)
 
 QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* parent)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
+    QPushButton* button = NamedControls::Button(caption, name, parent);
     button->setAutoDefault(false);
     return button;
 }
