@@ -1,16 +1,17 @@
 #include "http/HttpClient.h"
 
+#include "platform/CurlLibrary.h"
 #include "platform/MemoryHints.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
-#include <mutex>
+#include <atomic>
 #include <new>
 
 namespace Larkspan {
 
 namespace {
+
+using Platform::Curl;
 
 using TClock = std::chrono::steady_clock;
 
@@ -20,12 +21,6 @@ constexpr qint64 kMaxReserve = qint64(4) * 1024 * 1024 * 1024;
 constexpr qint64 kPrefaultFrom = qint64(64) * 1024 * 1024;
 // How far the readied pages may run ahead of the data that arrived.
 constexpr std::size_t kPrefaultAhead = std::size_t(128) * 1024 * 1024;
-
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Collects one transfer's raw header blocks and body.
 struct TTransfer {
@@ -138,7 +133,7 @@ QByteArray HeaderLinesOf(const QByteArray& block)
 double Milliseconds(CURL* easy, CURLINFO info)
 {
     curl_off_t micro = 0;
-    if (curl_easy_getinfo(easy, info, &micro) != CURLE_OK || micro <= 0) {
+    if (Curl().easy_getinfo(easy, info, &micro) != CURLE_OK || micro <= 0) {
         return -1;
     }
     return static_cast<double>(micro) / 1000.0;
@@ -153,29 +148,60 @@ QString TlsVerificationMessage(const QString& detail)
 
 } // namespace
 
+// The handles are made by the first request, so that a client costs nothing
+// (libcurl is not even loaded) until it is used.
 struct THttpClient::TState {
-    CURLM* multi = nullptr;
+    std::atomic<CURLM*> multi = nullptr;
     CURL* easy = nullptr;
+
+    // The worker's thread: the handles, made once.
+    bool Ready(QString& error)
+    {
+        if (easy != nullptr) {
+            return true;
+        }
+        if (Platform::LoadCurl(&error) == nullptr) {
+            return false;
+        }
+        easy = Curl().easy_init();
+        CURLM* made = Curl().multi_init();
+        if (easy == nullptr || made == nullptr) {
+            if (easy != nullptr) {
+                Curl().easy_cleanup(easy);
+                easy = nullptr;
+            }
+            if (made != nullptr) {
+                Curl().multi_cleanup(made);
+            }
+            error = QStringLiteral("The HTTP client could not be created.");
+            return false;
+        }
+        multi.store(made);
+        return true;
+    }
 };
 
 THttpClient::THttpClient()
     : m_state(std::make_unique<TState>())
 {
-    GlobalInit();
-    m_state->multi = curl_multi_init();
-    m_state->easy = curl_easy_init();
 }
 
 THttpClient::~THttpClient()
 {
-    curl_easy_cleanup(m_state->easy);
-    curl_multi_cleanup(m_state->multi);
+    if (m_state->easy != nullptr) {
+        Curl().easy_cleanup(m_state->easy);
+        Curl().multi_cleanup(m_state->multi.load());
+    }
 }
 
 void THttpClient::Cancel()
 {
     m_cancel = true;
-    curl_multi_wakeup(m_state->multi);
+    // Before the first request there is nothing to wake: that request sees
+    // the flag once its handles exist.
+    if (CURLM* multi = m_state->multi.load()) {
+        Curl().multi_wakeup(multi);
+    }
 }
 
 void THttpClient::ResetCancel()
@@ -193,13 +219,13 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
                                    QByteArray& response)
 {
     THttpExchange exchange;
-    CURL* easy = m_state->easy;
-    if (easy == nullptr || m_state->multi == nullptr) {
-        exchange.Error = QStringLiteral("The HTTP client could not be created.");
+    if (!m_state->Ready(exchange.Error)) {
         return exchange;
     }
+    CURL* easy = m_state->easy;
+    CURLM* multi = m_state->multi.load();
     // Keeps open connections and the cookies; everything else starts afresh.
-    curl_easy_reset(easy);
+    Curl().easy_reset(easy);
 
     TTransfer transfer;
     transfer.response = &response;
@@ -207,85 +233,85 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
 
     curl_slist* headerList = nullptr;
     for (const QByteArray& header : headers) {
-        headerList = curl_slist_append(headerList, header.constData());
+        headerList = Curl().slist_append(headerList, header.constData());
     }
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReadHeaderLine);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Debug);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    Curl().easy_setopt(easy, CURLOPT_URL, url.constData());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReadHeaderLine);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    Curl().easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Debug);
+    Curl().easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
+    Curl().easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 
-    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, settings.IgnoreTlsErrors ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, settings.IgnoreTlsErrors ? 0L : 2L);
+    Curl().easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, settings.IgnoreTlsErrors ? 0L : 1L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, settings.IgnoreTlsErrors ? 0L : 2L);
 
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, settings.HandleRedirects ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 15L);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, settings.HandleRedirects ? 1L : 0L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 15L);
     if (settings.EnableCompressor) {
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     }
     if (settings.AllowCookies) {
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        Curl().easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     } else {
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+        Curl().easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
     }
     if (settings.ConnectTimeout > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.ConnectTimeout));
+        Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.ConnectTimeout));
     }
 
     switch (work) {
     case TWorkType::Get:
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         break;
     case TWorkType::Head:
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        Curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
         break;
     case TWorkType::Post:
     case TWorkType::Put:
     case TWorkType::Patch:
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
         if (work != TWorkType::Post) {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, work == TWorkType::Put ? "PUT" : "PATCH");
+            Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, work == TWorkType::Put ? "PUT" : "PATCH");
         }
         break;
     case TWorkType::Delete:
     case TWorkType::Options:
     case TWorkType::Trace:
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, WorkTypeToText(work).toUpper().toLatin1().constData());
+        Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, WorkTypeToText(work).toUpper().toLatin1().constData());
         break;
     default:
-        curl_slist_free_all(headerList);
+        Curl().slist_free_all(headerList);
         exchange.Error = QStringLiteral("invalid work type");
         return exchange;
     }
 
     const auto started = TClock::now();
     transfer.lastActivity = started;
-    curl_multi_add_handle(m_state->multi, easy);
+    Curl().multi_add_handle(multi, easy);
     CURLcode result = CURLE_OK;
     QString abortMessage;
     for (;;) {
         int running = 0;
-        const CURLMcode code = curl_multi_perform(m_state->multi, &running);
+        const CURLMcode code = Curl().multi_perform(multi, &running);
         if (code != CURLM_OK) {
-            abortMessage = QString::fromUtf8(curl_multi_strerror(code));
+            abortMessage = QString::fromUtf8(Curl().multi_strerror(code));
             break;
         }
         if (running == 0) {
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(m_state->multi, &queued)) {
+            while (CURLMsg* message = Curl().multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                     result = message->data.result;
                 }
@@ -301,7 +327,7 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
             abortMessage = QStringLiteral("Read timed out.");
             break;
         }
-        curl_multi_poll(m_state->multi, nullptr, 0, settings.ReadTimeout > 0 ? 50 : 1000, nullptr);
+        Curl().multi_poll(multi, nullptr, 0, settings.ReadTimeout > 0 ? 50 : 1000, nullptr);
     }
     exchange.Timings.NameLookup = Milliseconds(easy, CURLINFO_NAMELOOKUP_TIME_T);
     exchange.Timings.Connect = Milliseconds(easy, CURLINFO_CONNECT_TIME_T);
@@ -310,10 +336,10 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
     exchange.Timings.Total =
         std::chrono::duration<double, std::milli>(TClock::now() - started).count();
     // Removing an unfinished transfer drops its connection without a goodbye.
-    curl_multi_remove_handle(m_state->multi, easy);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
-    curl_slist_free_all(headerList);
+    Curl().multi_remove_handle(multi, easy);
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    Curl().slist_free_all(headerList);
 
     transfer.prefault.reset();
     exchange.SentHeaders = HeaderLinesOf(transfer.sentBlock);
@@ -324,7 +350,7 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
         return exchange;
     }
     if (result != CURLE_OK) {
-        QString detail = QString::fromUtf8(errorText[0] != 0 ? errorText : curl_easy_strerror(result));
+        QString detail = QString::fromUtf8(errorText[0] != 0 ? errorText : Curl().easy_strerror(result));
         if (detail.endsWith(QLatin1Char('\n'))) {
             detail.chop(1);
         }

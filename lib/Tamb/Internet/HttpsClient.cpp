@@ -3,30 +3,25 @@
 #include <QFile>
 #include <QUrl>
 
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
 
 #include <memory>
-#include <mutex>
 
 namespace Tamb {
 namespace {
 
-void EnsureCurlInitialised()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using Platform::Curl;
 
 struct TCurlCleanup {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { Curl().easy_cleanup(curl); }
 };
 struct TListCleanup {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 
 QString CurlMessage(CURLcode code, const char* detail)
 {
-    QString message = QString::fromUtf8(curl_easy_strerror(code));
+    QString message = QString::fromUtf8(Curl().easy_strerror(code));
     const QString more = QString::fromUtf8(detail).trimmed();
     if (!more.isEmpty()) {
         message += QStringLiteral(": ") + more;
@@ -81,7 +76,6 @@ struct THttpsClient::TTransfer {
 
 THttpsClient::THttpsClient(THttpsOptions options) : m_options(std::move(options))
 {
-    EnsureCurlInitialised();
 }
 
 THttpsClient::~THttpsClient() = default;
@@ -133,7 +127,11 @@ THttpsClient::TResult THttpsClient::Perform(TTransfer& transfer)
     }
     transfer.Aborted = &m_aborted;
 
-    std::unique_ptr<CURL, TCurlCleanup> curl(curl_easy_init());
+    QString notLoaded;
+    if (Platform::LoadCurl(&notLoaded) == nullptr) {
+        throw EHttpsError(notLoaded);
+    }
+    std::unique_ptr<CURL, TCurlCleanup> curl(Curl().easy_init());
     if (!curl) {
         throw EHttpsError(QStringLiteral("Could not set up the HTTPS client."));
     }
@@ -143,44 +141,44 @@ THttpsClient::TResult THttpsClient::Perform(TTransfer& transfer)
     const QByteArray caFile = QFile::encodeName(m_options.CaFile);
     std::unique_ptr<curl_slist, TListCleanup> headers;
 
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+    Curl().easy_setopt(c, CURLOPT_URL, url.constData());
+    Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     // Nothing but https, for the first request and for every redirect.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, m_options.FollowRedirects ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    Curl().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    Curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, m_options.FollowRedirects ? 1L : 0L);
+    Curl().easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+        Curl().easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        Curl().easy_setopt(c, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_options.ConnectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(m_options.TotalTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_options.StallTimeout.count()));
+    Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_options.ConnectTimeout.count()));
+    Curl().easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(m_options.TotalTimeout.count()));
+    Curl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_options.StallTimeout.count()));
     // Large reads: fewer calls per megabyte when an installer streams in.
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TTransfer::Write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TTransfer::Info);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    Curl().easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
+    Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &TTransfer::Write);
+    Curl().easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    Curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TTransfer::Info);
+    Curl().easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     if (transfer.PostBody != nullptr) {
-        curl_slist* list = curl_slist_append(nullptr, ("Content-Type: " + transfer.ContentType).constData());
+        curl_slist* list = Curl().slist_append(nullptr, ("Content-Type: " + transfer.ContentType).constData());
         // The body goes with the headers; no "100-continue" round trip.
-        list = curl_slist_append(list, "Expect:");
+        list = Curl().slist_append(list, "Expect:");
         headers.reset(list);
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.PostBody->size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, transfer.PostBody->constData());
+        Curl().easy_setopt(c, CURLOPT_HTTPHEADER, list);
+        Curl().easy_setopt(c, CURLOPT_POST, 1L);
+        Curl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.PostBody->size()));
+        Curl().easy_setopt(c, CURLOPT_POSTFIELDS, transfer.PostBody->constData());
     }
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = Curl().easy_perform(c);
     if (m_aborted.load()) {
         throw EHttpsError(QStringLiteral("The request was cancelled."));
     }
@@ -189,12 +187,12 @@ THttpsClient::TResult THttpsClient::Perform(TTransfer& transfer)
         throw EHttpsError(CurlMessage(code, detail));
     }
     TResult result;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.Status);
+    Curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.Status);
     curl_off_t announced = -1;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl().easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     result.Announced = announced;
     curl_off_t received = 0;
-    curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    Curl().easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &received);
     result.Received = received;
     return result;
 }
