@@ -24,11 +24,6 @@ void TRenderedPanel::SetOpener(TRenderedView::TOpener opener)
     m_text->SetOpener(std::move(opener));
 }
 
-QWidget* TRenderedPanel::WebView() const
-{
-    return m_web != nullptr ? m_web->Widget() : nullptr;
-}
-
 void TRenderedPanel::RenderHtml(const QString& html, const QUrl& base)
 {
     if (!m_chosen) {

@@ -49,7 +49,7 @@ public:
 
     TRenderedView* TextView() const { return m_text; }
     // The engine's view; null while it is not (or no longer) in use.
-    QWidget* WebView() const;
+    IWebPageView* WebView() const { return m_web; }
 
 private:
     void ChooseRenderer();
