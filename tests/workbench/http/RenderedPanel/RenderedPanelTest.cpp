@@ -18,7 +18,8 @@ constexpr int kWaitMs = 60000;
 
 // Nothing listens on the discard port: the page loads nothing from there.
 const QUrl kBase(QStringLiteral("http://127.0.0.1:9/dir/page.html"));
-const QString kPage = QStringLiteral("<html><body><p>Hello page</p><a href=\"next.html\">next</a>%1</body></html>");
+const QString kPage = QStringLiteral("<html><body><p>Hello page</p><a href=\"next.html\">next</a>"
+                                    "<a id=\"blank\" href=\"/other.html\" target=\"_blank\">other</a>%1</body></html>");
 
 QString Page(qsizetype padding)
 {
@@ -108,6 +109,18 @@ private slots:
         // The page stayed where it was.
         QVERIFY(PageShows(QStringLiteral("Hello page")));
         QVERIFY(Eval(QStringLiteral("document.querySelector('a').href")).toString().endsWith(QStringLiteral("/dir/next.html")));
+        // A link to a new window goes outside too. Only a real click opens
+        // one: the page may not open windows by itself.
+        const QVariantList centre = Eval(QStringLiteral("(function () { const r = document.getElementById('blank')"
+                                                        ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                                                        "r.y + r.height / 2]; })()")).toList();
+        QCOMPARE(centre.size(), 2);
+        QWidget* view = m_panel->WebView()->Widget();
+        QWidget* input = view->focusProxy() != nullptr ? view->focusProxy() : view;
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(centre[0].toInt(), centre[1].toInt()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 2, kWaitMs);
+        QCOMPARE(m_opened.last(), QUrl(QStringLiteral("http://127.0.0.1:9/other.html")));
+        QVERIFY(PageShows(QStringLiteral("Hello page")));
         QVERIFY(m_warnings.isEmpty());
         // The engine keeps its files in the folder it was given.
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(StorageFolder()).isEmpty(), kWaitMs);
