@@ -2,9 +2,10 @@
 
 #include "http/ui/RenderedPanel.h"
 #include "http/webview/WebPageView.h"
+#include "platform/Processes.h"
 
 #include <QImage>
-#include <QSignalSpy>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -25,6 +26,25 @@ QString Page(qsizetype padding)
 {
     // A comment is the padding, so the text stays short.
     return kPage.arg(padding == 0 ? QString() : QStringLiteral("<!--%1--><p>End marker</p>").arg(QString(padding, u'x')));
+}
+
+// The engine's page processes started by this test: forked by its zygote
+// helper (a child of the test), so they are the test's grandchildren.
+QList<Platform::TProcessInfo> OwnPageProcesses()
+{
+    const QList<Platform::TProcessInfo> processes = Platform::ListProcesses();
+    QHash<qint64, qint64> parents;
+    for (const Platform::TProcessInfo& process : processes) {
+        parents.insert(process.pid, process.parentPid);
+    }
+    QList<Platform::TProcessInfo> found;
+    for (const Platform::TProcessInfo& process : processes) {
+        if (process.command.contains(QStringLiteral("QtWebEngineProcess")) &&
+            parents.value(process.parentPid) == QCoreApplication::applicationPid()) {
+            found.append(process);
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -161,6 +181,23 @@ private slots:
                            "return p.complete ? p.naturalWidth : -1; })()");
         QTRY_VERIFY_WITH_TIMEOUT(Eval(pictureWidth).toInt() >= 0, kWaitMs);
         QCOMPARE(Eval(pictureWidth).toInt(), 0);
+    }
+
+    void engineThatStopsHandsOverToTheSimpleView()
+    {
+        MakePanel({.UseWebEngine = true});
+        m_panel->RenderHtml(Page(0), kBase);
+        QVERIFY(PageShows(QStringLiteral("Hello page")));
+        const QList<Platform::TProcessInfo> pages = OwnPageProcesses();
+        QVERIFY(!pages.isEmpty());
+        for (const Platform::TProcessInfo& page : pages) {
+            QVERIFY(Platform::KillOwnProcess(page));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_panel->WebView() == nullptr, kWaitMs);
+        QCOMPARE(m_panel->currentWidget(), m_panel->TextView());
+        QVERIFY(m_panel->TextView()->toPlainText().contains(QStringLiteral("Hello page")));
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.first().contains(QStringLiteral("page process ended")), qPrintable(m_warnings.first()));
     }
 
     void settingOffUsesTheSimpleView()
