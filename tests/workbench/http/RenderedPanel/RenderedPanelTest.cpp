@@ -1,4 +1,5 @@
 #include "QtTestMain.h"
+#include "WebPageScript.h"
 
 #include "http/ui/RenderedPanel.h"
 #include "http/webview/WebPageView.h"
@@ -79,23 +80,11 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
     }
 
-    // The script's result; an invalid value when the page did not answer.
-    QVariant Eval(const QString& script)
-    {
-        auto answer = std::make_shared<std::optional<QVariant>>();
-        m_panel->WebView()->RunJavaScript(script, [answer](const QVariant& value) { *answer = value; });
-        (void)QTest::qWaitFor([&] { return answer->has_value(); }, kWaitMs);
-        return answer->value_or(QVariant());
-    }
+    QVariant Eval(const QString& script) { return LarkspanTest::EvalInPage(*m_panel->WebView(), script, kWaitMs); }
 
     bool PageShows(const QString& text)
     {
-        return QTest::qWaitFor(
-            [&] {
-                return m_panel->WebView() != nullptr &&
-                       Eval(QStringLiteral("document.body ? document.body.innerText : ''")).toString().contains(text);
-            },
-            kWaitMs);
+        return m_panel->WebView() != nullptr && LarkspanTest::PageShows(*m_panel->WebView(), text, kWaitMs);
     }
 
 private slots:
