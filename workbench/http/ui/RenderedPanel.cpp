@@ -76,6 +76,10 @@ void TRenderedPanel::MakeWebView(const TRendererChoice& choice)
     options.LinkClicked = [this](const QUrl& url) { WebLinkClicked(url); };
     options.Failed = [this](const QString& reason) { FallBack(reason); };
     m_web = factory->Create(options, this);
+    if (m_web == nullptr) {
+        FallBack(QStringLiteral("no OpenGL context for it"));
+        return;
+    }
     addWidget(m_web->Widget());
     setCurrentWidget(m_web->Widget());
 }

@@ -29,6 +29,16 @@ QString Page(qsizetype padding)
     return kPage.arg(padding == 0 ? QString() : QStringLiteral("<!--%1--><p>End marker</p>").arg(QString(padding, u'x')));
 }
 
+// Where a link of a page at `base` leads; the engine drops a default port.
+QUrl Link(const QUrl& base, const QString& href)
+{
+    QUrl link = base.resolved(QUrl(href));
+    if (link.port() == 80) {
+        link.setPort(-1);
+    }
+    return link;
+}
+
 // The engine's page processes started by this test: forked by its zygote
 // helper (a child of the test), so they are the test's grandchildren.
 QList<Platform::TProcessInfo> OwnPageProcesses()
@@ -99,22 +109,26 @@ private slots:
     void webEngineRendersAndSendsClickedLinksOutside_data()
     {
         QTest::addColumn<qsizetype>("padding");
-        QTest::newRow("inline document") << qsizetype(0);
-        // Beyond what the engine takes inline.
-        QTest::newRow("3 MB document") << qsizetype(3 * 1024 * 1024);
+        QTest::addColumn<QUrl>("base");
+        const qsizetype large = 3 * 1024 * 1024; // beyond what the engine takes inline
+        QTest::newRow("inline document") << qsizetype(0) << kBase;
+        QTest::newRow("3 MB document") << large << kBase;
+        QTest::newRow("3 MB document, default port") << large << QUrl(QStringLiteral("http://127.0.0.1:80/dir/page.html"));
     }
 
     void webEngineRendersAndSendsClickedLinksOutside()
     {
         QFETCH(qsizetype, padding);
+        QFETCH(QUrl, base);
         MakePanel({.UseWebEngine = true});
-        m_panel->RenderHtml(Page(padding), kBase);
+        m_panel->RenderHtml(Page(padding), base);
         QVERIFY(m_panel->WebView() != nullptr);
         QCOMPARE(m_panel->currentWidget(), m_panel->WebView()->Widget());
         QVERIFY(PageShows(padding == 0 ? QStringLiteral("Hello page") : QStringLiteral("End marker")));
 
         Eval(QStringLiteral("document.querySelector('a').click()"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/dir/next.html"))}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, kWaitMs);
+        QCOMPARE(m_opened.first(), Link(base, QStringLiteral("next.html")));
         // The page stayed where it was.
         QVERIFY(PageShows(QStringLiteral("Hello page")));
         QVERIFY(Eval(QStringLiteral("document.querySelector('a').href")).toString().endsWith(QStringLiteral("/dir/next.html")));
@@ -128,7 +142,7 @@ private slots:
         QWidget* input = view->focusProxy() != nullptr ? view->focusProxy() : view;
         QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(centre[0].toInt(), centre[1].toInt()));
         QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 2, kWaitMs);
-        QCOMPARE(m_opened.last(), QUrl(QStringLiteral("http://127.0.0.1:9/other.html")));
+        QCOMPARE(m_opened.last(), Link(base, QStringLiteral("/other.html")));
         QVERIFY(PageShows(QStringLiteral("Hello page")));
         QVERIFY(m_warnings.isEmpty());
         // The engine keeps its files in the folder it was given.
