@@ -6,7 +6,6 @@
 #include "platform/Processes.h"
 #include "platform/gui/DesktopShell.h"
 
-
 namespace Larkspan {
 
 TRenderedPanel::TRenderedPanel(QWidget* parent)
