@@ -8,6 +8,17 @@
 #include <memory>
 #include <optional>
 
+// Qt WebEngine runs Chromium's threads inside the test, none of them built
+// for ThreadSanitizer, which then reports their every hand-over.
+#if defined(__SANITIZE_THREAD__)
+#define LARKSPAN_SKIP_WEBENGINE_UNDER_TSAN()                                                                 \
+    QSKIP("Qt WebEngine cannot run under ThreadSanitizer: Chromium's threads are not instrumented")
+#else
+#define LARKSPAN_SKIP_WEBENGINE_UNDER_TSAN()                                                                 \
+    do {                                                                                                      \
+    } while (false)
+#endif
+
 namespace LarkspanTest {
 
 // Runs a script in a web engine page and waits for its result; an invalid

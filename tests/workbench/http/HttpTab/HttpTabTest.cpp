@@ -335,6 +335,7 @@ private slots:
 
     void renderedViewUsesTheWebEngineWhenChosen()
     {
+        LARKSPAN_SKIP_WEBENGINE_UNDER_TSAN();
         TRenderedPanel* panel = m_tab->Response()->RenderedPanel();
         panel->SetChoiceSource([] { return TRendererChoice{.UseWebEngine = true}; });
         QVERIFY(Send(m_nginx.Url("/page.html")));

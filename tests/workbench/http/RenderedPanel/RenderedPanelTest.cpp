@@ -120,6 +120,7 @@ private slots:
     {
         QFETCH(qsizetype, padding);
         QFETCH(QUrl, base);
+        LARKSPAN_SKIP_WEBENGINE_UNDER_TSAN();
         MakePanel({.UseWebEngine = true});
         m_panel->RenderHtml(Page(padding), base);
         QVERIFY(m_panel->WebView() != nullptr);
@@ -160,6 +161,7 @@ private slots:
 
     void pagesDoNotReadLocalFiles()
     {
+        LARKSPAN_SKIP_WEBENGINE_UNDER_TSAN();
         QFETCH(QUrl, base);
         QFETCH(qsizetype, padding);
         const QString picture = m_dir.filePath(QStringLiteral("picture.png"));
@@ -188,6 +190,7 @@ private slots:
 
     void engineThatStopsHandsOverToTheSimpleView()
     {
+        LARKSPAN_SKIP_WEBENGINE_UNDER_TSAN();
         MakePanel({.UseWebEngine = true});
         m_panel->RenderHtml(Page(0), kBase);
         QVERIFY(PageShows(QStringLiteral("Hello page")));
