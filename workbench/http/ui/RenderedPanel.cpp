@@ -6,6 +6,8 @@
 #include "platform/Processes.h"
 #include "platform/gui/DesktopShell.h"
 
+#include <utility>
+
 namespace Larkspan {
 
 TRenderedPanel::TRenderedPanel(QWidget* parent)
