@@ -352,6 +352,21 @@ private slots:
         QVERIFY(LogTexts().filter("web page view").isEmpty());
     }
 
+    void renderedViewWithoutItsPluginWarnsOnceInTheLog()
+    {
+        TRenderedPanel* panel = m_tab->Response()->RenderedPanel();
+        const QTemporaryDir empty;
+        panel->SetChoiceSource([&empty] {
+            return TRendererChoice{.UseWebEngine = true, .PluginPath = empty.filePath("larkspan_webview")};
+        });
+        ChooseView(TResponseArea::Rendered);
+        QVERIFY(Send(m_nginx.Url("/page.html")));
+        QVERIFY(Send(m_nginx.Url("/page.html")));
+        QVERIFY(panel->WebView() == nullptr);
+        QVERIFY(m_tab->Response()->RenderedView()->toPlainText().contains("Hello page"));
+        QCOMPARE(LogTexts().filter("The web page view cannot be used (").size(), 1);
+    }
+
     void cancelRecordsCanceledAndSubmitWaits()
     {
         m_tab->UrlField()->setText(m_echo.Url("/slow"));
