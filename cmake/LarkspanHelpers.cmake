@@ -100,3 +100,14 @@ function(larkspan_add_bench NAME)
   target_link_libraries(${NAME} PRIVATE ${B_LIBS})
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# A test that shows pages in Qt WebEngine: it needs the page view plugin beside
+# it, and under AddressSanitizer it lets pass the engine's own frees of objects
+# through a base of another size (inside Chromium, not ours to fix).
+function(larkspan_test_uses_webengine NAME)
+  add_dependencies(${NAME} larkspan_webview)
+  if(LARKSPAN_SANITIZE STREQUAL "address")
+    set_property(TEST ${NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+  endif()
+endfunction()

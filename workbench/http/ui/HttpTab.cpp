@@ -6,6 +6,7 @@
 #include "http/RequestUrl.h"
 #include "http/ui/ClientSettingsPanel.h"
 #include "http/ui/CommonHeadersMenu.h"
+#include "http/ui/RenderedPanel.h"
 #include "http/ui/ResponseArea.h"
 #include "http/ui/TemplatesPanel.h"
 #include "shell/Prompts.h"
@@ -121,6 +122,7 @@ THttpTab::THttpTab(IShell& shell, TCategoryStack* column, QWidget* parent)
     m_response = new TResponseArea(m_requester->CurrentRequest(), this);
     layout->addWidget(m_response);
     connect(m_response, &TResponseArea::cancelClicked, this, [this] { m_requester->Cancel(); });
+    m_response->RenderedPanel()->SetWarn([this](const QString& text) { m_shell.AddLog(text, TLogLevel::Warning); });
 
     m_copyAsCurl = new QAction(QStringLiteral("Copy as cURL"), this);
     m_copyAsCurl->setObjectName(QStringLiteral("actCopyAsCurl"));

@@ -2,7 +2,7 @@
 
 #include "http/PrettyPrint.h"
 #include "http/RequestData.h"
-#include "http/ui/RenderedView.h"
+#include "http/ui/RenderedPanel.h"
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/HexView.h"
 
@@ -88,7 +88,7 @@ QWidget* TResponseArea::BuildBodyPage()
     m_plain = MakeReadOnlyEditor(QStringLiteral("Output_plain"), QStringLiteral("Plain"), m_views);
     m_plain->SetWordWrap(true);
     m_pretty = MakeReadOnlyEditor(QStringLiteral("Output_Pretty"), QStringLiteral("Pretty"), m_views);
-    m_rendered = new TRenderedView(m_views);
+    m_rendered = new TRenderedPanel(m_views);
     m_views->addWidget(m_hex);
     m_views->addWidget(m_plain);
     m_views->addWidget(m_pretty);
@@ -127,6 +127,11 @@ QWidget* TResponseArea::BuildBar()
     return bar;
 }
 
+TRenderedView* TResponseArea::RenderedView() const
+{
+    return m_rendered->TextView();
+}
+
 void TResponseArea::ShowLoading()
 {
     m_status->setText(QStringLiteral("Loading..."));
@@ -163,7 +168,7 @@ void TResponseArea::ClearResponse()
     m_pretty->clear();
     m_hex->SetData({});
     if (window()->isVisible()) {
-        m_rendered->RenderHtml({}, {});
+        m_rendered->Clear();
     }
 }
 

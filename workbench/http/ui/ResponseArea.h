@@ -16,6 +16,7 @@ namespace Larkspan {
 
 struct TRequestData;
 class THexView;
+class TRenderedPanel;
 class TRenderedView;
 class TTextEditor;
 
@@ -48,7 +49,9 @@ public:
     THexView* HexView() const { return m_hex; }
     TTextEditor* PlainView() const { return m_plain; }
     TTextEditor* PrettyView() const { return m_pretty; }
-    TRenderedView* RenderedView() const { return m_rendered; }
+    TRenderedPanel* RenderedPanel() const { return m_rendered; }
+    // The simple renderer.
+    TRenderedView* RenderedView() const;
     TTextEditor* SentHeadersView() const { return m_sentHeaders; }
     TTextEditor* HeadersView() const { return m_headers; }
     QLabel* TimeLabel() const { return m_time; }
@@ -76,7 +79,7 @@ private:
     THexView* m_hex = nullptr;
     TTextEditor* m_plain = nullptr;
     TTextEditor* m_pretty = nullptr;
-    TRenderedView* m_rendered = nullptr;
+    TRenderedPanel* m_rendered = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_cancel = nullptr;

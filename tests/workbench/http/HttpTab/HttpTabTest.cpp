@@ -6,6 +6,7 @@
 #include "http/HeaderLines.h"
 #include "http/ui/CommonHeadersMenu.h"
 #include "http/ui/HttpTab.h"
+#include "http/ui/RenderedPanel.h"
 #include "http/ui/RenderedView.h"
 #include "http/ui/ResponseArea.h"
 #include "http/ui/TemplatesPanel.h"
@@ -20,6 +21,7 @@
 #include "http/RequestData.h"
 
 #include "TestFiles.h"
+#include "WebPageScript.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -329,6 +331,40 @@ private slots:
         emit view->anchorClicked(QUrl("next.html"));
         QCOMPARE(opened, QList<QUrl>{QUrl(m_nginx.Url("/next.html"))});
         QVERIFY(view->source().isEmpty());
+    }
+
+    void renderedViewUsesTheWebEngineWhenChosen()
+    {
+        LARKSPAN_SKIP_WEBENGINE_UNDER_TSAN();
+        TRenderedPanel* panel = m_tab->Response()->RenderedPanel();
+        panel->SetChoiceSource([] { return TRendererChoice{.UseWebEngine = true}; });
+        QVERIFY(Send(m_nginx.Url("/page.html")));
+        // Not loaded before the view is shown.
+        QVERIFY(panel->WebView() == nullptr);
+        ChooseView(TResponseArea::Rendered);
+        QVERIFY(panel->WebView() != nullptr);
+        QVERIFY(LarkspanTest::PageShows(*panel->WebView(), "Hello page", kRequestTimeoutMs));
+        QCOMPARE(LarkspanTest::EvalInPage(*panel->WebView(), "document.baseURI", kRequestTimeoutMs).toString(),
+                 m_nginx.Url("/page.html"));
+        // The next request empties the page.
+        QVERIFY(Send(m_echo.Url("/")));
+        QVERIFY(LarkspanTest::PageShows(*panel->WebView(), "GET / HTTP/1.1", kRequestTimeoutMs));
+        QVERIFY(LogTexts().filter("web page view").isEmpty());
+    }
+
+    void renderedViewWithoutItsPluginWarnsOnceInTheLog()
+    {
+        TRenderedPanel* panel = m_tab->Response()->RenderedPanel();
+        const QTemporaryDir empty;
+        panel->SetChoiceSource([&empty] {
+            return TRendererChoice{.UseWebEngine = true, .PluginPath = empty.filePath("larkspan_webview")};
+        });
+        ChooseView(TResponseArea::Rendered);
+        QVERIFY(Send(m_nginx.Url("/page.html")));
+        QVERIFY(Send(m_nginx.Url("/page.html")));
+        QVERIFY(panel->WebView() == nullptr);
+        QVERIFY(m_tab->Response()->RenderedView()->toPlainText().contains("Hello page"));
+        QCOMPARE(LogTexts().filter("The web page view cannot be used (").size(), 1);
     }
 
     void cancelRecordsCanceledAndSubmitWaits()
