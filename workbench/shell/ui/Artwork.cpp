@@ -12,14 +12,13 @@ namespace Larkspan::Artwork {
 
 // A larkspur spike: a stem with flowers growing smaller towards the top, on a
 // rounded tile, with a signal arc that hints at networks.
-QPixmap LarkspanLogo(int size)
+QImage LarkspanLogoImage(int size, qreal ratio)
 {
-    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    QImage image(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
 
-    QPainter painter(&pixmap);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
 
@@ -66,7 +65,12 @@ QPixmap LarkspanLogo(int size)
         painter.setBrush(QColor(255, 230, 120));
         painter.drawEllipse(centre, radius * 0.2, radius * 0.2);
     }
-    return pixmap;
+    return image;
+}
+
+QPixmap LarkspanLogo(int size)
+{
+    return QPixmap::fromImage(LarkspanLogoImage(size, qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0));
 }
 
 } // namespace Larkspan::Artwork

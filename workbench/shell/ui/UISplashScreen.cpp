@@ -37,11 +37,50 @@ QPalette OwnPalette()
     return palette;
 }
 
+// The whole splash; safe on any thread (an image, no widgets).
+QImage DrawPicture(const QFont& font, qreal ratio)
+{
+    QImage picture(QSize(TFormSplashScreen::kWidth, TFormSplashScreen::kHeight) * ratio,
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, 0, TFormSplashScreen::kWidth, TFormSplashScreen::kHeight), kSlateBlue);
+
+    const int logoTop = (TFormSplashScreen::kHeight - kLogoSize) / 2 - 8;
+    painter.drawImage(QPoint(kMargin, logoTop), Artwork::LarkspanLogoImage(kLogoSize, ratio));
+
+    const int textLeft = kMargin * 2 + kLogoSize;
+    const int textWidth = TFormSplashScreen::kWidth - textLeft - kMargin;
+    painter.setPen(Qt::white);
+
+    QFont title = font;
+    title.setPointSizeF(title.pointSizeF() * 2.6);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.drawText(QRect(textLeft, logoTop - 4, textWidth, 56), Qt::AlignLeft | Qt::AlignVCenter,
+                     ProductInfo::ProductName());
+
+    QFont line = font;
+    line.setPointSizeF(line.pointSizeF() * 1.1);
+    painter.setFont(line);
+    painter.drawText(QRect(textLeft, logoTop + 56, textWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Version ") + ProductInfo::VersionText());
+    painter.drawText(QRect(textLeft, logoTop + 80, textWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                     ProductInfo::MakerLine());
+
+    painter.setFont(font);
+    painter.drawText(QRect(kMargin, TFormSplashScreen::kHeight - 30, TFormSplashScreen::kWidth - 2 * kMargin, 20),
+                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Creating main form..."));
+    return picture;
+}
+
 } // namespace
 
 TFormSplashScreen::TFormSplashScreen()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint)
 {
+    m_drawing = std::async(std::launch::async, &DrawPicture, font(), devicePixelRatioF());
     setObjectName(QStringLiteral("FormSplashScreen"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(kWidth, kHeight);
@@ -81,35 +120,11 @@ bool TFormSplashScreen::IsOnScreen() const
 
 void TFormSplashScreen::paintEvent(QPaintEvent* /*event*/)
 {
+    if (m_drawing.valid()) {
+        m_picture = m_drawing.get();
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), kSlateBlue);
-
-    const int logoTop = (kHeight - kLogoSize) / 2 - 8;
-    painter.drawPixmap(kMargin, logoTop, Artwork::LarkspanLogo(kLogoSize));
-
-    const int textLeft = kMargin * 2 + kLogoSize;
-    const int textWidth = kWidth - textLeft - kMargin;
-    painter.setPen(Qt::white);
-
-    QFont title = font();
-    title.setPointSizeF(title.pointSizeF() * 2.6);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.drawText(QRect(textLeft, logoTop - 4, textWidth, 56), Qt::AlignLeft | Qt::AlignVCenter,
-                     ProductInfo::ProductName());
-
-    QFont line = font();
-    line.setPointSizeF(line.pointSizeF() * 1.1);
-    painter.setFont(line);
-    painter.drawText(QRect(textLeft, logoTop + 56, textWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Version ") + ProductInfo::VersionText());
-    painter.drawText(QRect(textLeft, logoTop + 80, textWidth, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                     ProductInfo::MakerLine());
-
-    painter.setFont(font());
-    painter.drawText(QRect(kMargin, kHeight - 30, kWidth - 2 * kMargin, 20), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Creating main form..."));
+    painter.drawImage(QPoint(0, 0), m_picture);
 }
 
 } // namespace Larkspan

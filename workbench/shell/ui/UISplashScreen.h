@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+
+#include <future>
 
 namespace Larkspan {
 
@@ -23,6 +26,12 @@ protected:
 
 private:
     bool IsOnScreen() const;
+
+    // Drawn on a thread of its own while the window is made and mapped: the
+    // text needs the font database read in and fonts loaded, which would
+    // otherwise all happen inside the first paint.
+    std::future<QImage> m_drawing;
+    QImage m_picture;
 };
 
 } // namespace Larkspan

@@ -103,6 +103,13 @@ QString THexView::RowText(qint64 row) const
 
 void THexView::UpdateScrollBars()
 {
+    // An empty view has nothing to scroll; it measures no text either, so its
+    // font is not loaded until there is something to show.
+    if (m_data.isEmpty()) {
+        verticalScrollBar()->setRange(0, 0);
+        horizontalScrollBar()->setRange(0, 0);
+        return;
+    }
     const qint64 scrollRows = std::max<qint64>(0, RowCount() - VisibleRows());
     const qint64 limit = std::numeric_limits<int>::max() / 2;
     m_rowsPerStep = std::max<qint64>(1, (scrollRows + limit - 1) / limit);
@@ -121,6 +128,9 @@ void THexView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    if (m_data.isEmpty()) {
+        return;
+    }
     painter.setPen(palette().color(QPalette::Text));
     painter.setFont(font());
     const int lineHeight = LineHeight();
