@@ -2,6 +2,7 @@
 
 #include "http/PrettyPrint.h"
 #include "http/RequestData.h"
+#include "http/ui/LazyEditor.h"
 #include "http/ui/RenderedPanel.h"
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/HexView.h"
@@ -20,15 +21,6 @@
 namespace Larkspan {
 
 namespace {
-
-TTextEditor* MakeReadOnlyEditor(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* editor = new TTextEditor(parent);
-    editor->setObjectName(name);
-    editor->setAccessibleName(caption);
-    editor->setReadOnly(true);
-    return editor;
-}
 
 QString BodyText(const TRequestData& data)
 {
@@ -50,12 +42,19 @@ TResponseArea::TResponseArea(const TRequestData& current, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("ResponsePages"));
-    m_sentHeaders = MakeReadOnlyEditor(QStringLiteral("Input_Headers"), QStringLiteral("(Sent) Headers"), m_pages);
-    m_headers = MakeReadOnlyEditor(QStringLiteral("Output_Headers"), QStringLiteral("Headers"), m_pages);
-    m_pages->addTab(m_sentHeaders, QStringLiteral("(Sent) Headers"));
+    m_sentHeaders = MakeLazyEditor(m_pages, QStringLiteral("Input_Headers"), QStringLiteral("(Sent) Headers"));
+    m_headers = MakeLazyEditor(m_pages, QStringLiteral("Output_Headers"), QStringLiteral("Headers"));
+    m_pages->addTab(m_sentHeaders->Holder(), QStringLiteral("(Sent) Headers"));
     m_pages->addTab(BuildBodyPage(), QStringLiteral("Body"));
-    m_pages->addTab(m_headers, QStringLiteral("Headers"));
+    m_pages->addTab(m_headers->Holder(), QStringLiteral("Headers"));
     m_pages->setCurrentIndex(1);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_pages->widget(index) == m_sentHeaders->Holder()) {
+            m_sentHeaders->Get();
+        } else if (m_pages->widget(index) == m_headers->Holder()) {
+            m_headers->Get();
+        }
+    });
     layout->addWidget(m_pages, 1);
     layout->addWidget(BuildBar());
 }
@@ -85,13 +84,12 @@ QWidget* TResponseArea::BuildBodyPage()
     m_hex->setObjectName(QStringLiteral("Output_Hex"));
     m_hex->setAccessibleName(QStringLiteral("Hex"));
     m_hex->SetRowRule(THexView::DefaultDivisor, 16);
-    m_plain = MakeReadOnlyEditor(QStringLiteral("Output_plain"), QStringLiteral("Plain"), m_views);
-    m_plain->SetWordWrap(true);
-    m_pretty = MakeReadOnlyEditor(QStringLiteral("Output_Pretty"), QStringLiteral("Pretty"), m_views);
+    m_plain = MakeLazyEditor(m_views, QStringLiteral("Output_plain"), QStringLiteral("Plain"), true);
+    m_pretty = MakeLazyEditor(m_views, QStringLiteral("Output_Pretty"), QStringLiteral("Pretty"));
     m_rendered = new TRenderedPanel(m_views);
     m_views->addWidget(m_hex);
-    m_views->addWidget(m_plain);
-    m_views->addWidget(m_pretty);
+    m_views->addWidget(m_plain->Holder());
+    m_views->addWidget(m_pretty->Holder());
     m_views->addWidget(m_rendered);
     layout->addWidget(m_views, 1);
     return page;
@@ -125,6 +123,35 @@ QWidget* TResponseArea::BuildBar()
     row->addLayout(timeHalf, 1);
     row->addLayout(statusHalf, 1);
     return bar;
+}
+
+TResponseArea::~TResponseArea() = default;
+
+std::unique_ptr<TLazyEditor> TResponseArea::MakeLazyEditor(QWidget* parent, const QString& name,
+                                                           const QString& caption, bool wordWrap)
+{
+    return std::make_unique<TLazyEditor>(parent, name, caption, wordWrap,
+                                         [this](TTextEditor* editor) { emit editorMade(editor); });
+}
+
+TTextEditor* TResponseArea::PlainView()
+{
+    return m_plain->Get();
+}
+
+TTextEditor* TResponseArea::PrettyView()
+{
+    return m_pretty->Get();
+}
+
+TTextEditor* TResponseArea::SentHeadersView()
+{
+    return m_sentHeaders->Get();
+}
+
+TTextEditor* TResponseArea::HeadersView()
+{
+    return m_headers->Get();
 }
 
 TRenderedView* TResponseArea::RenderedView() const
@@ -162,10 +189,11 @@ void TResponseArea::SetTimings(const THttpTimings& timings)
 void TResponseArea::ClearResponse()
 {
     m_viewsFilled.reset();
-    m_sentHeaders->clear();
-    m_headers->clear();
-    m_plain->clear();
-    m_pretty->clear();
+    for (const auto* lazy : {m_sentHeaders.get(), m_headers.get(), m_plain.get(), m_pretty.get()}) {
+        if (TTextEditor* editor = lazy->IfMade()) {
+            editor->clear();
+        }
+    }
     m_hex->SetData({});
     if (window()->isVisible()) {
         m_rendered->Clear();
@@ -178,8 +206,8 @@ void TResponseArea::ShowRequestResult()
     m_status->setText(m_current.Status);
     m_cancel->hide();
     SetResponseView(m_currentView);
-    m_sentHeaders->setText(Tamb::AnsiCodePage::Decode(m_current.RequestHeaders));
-    m_headers->setText(Tamb::AnsiCodePage::Decode(m_current.ResponseHeaders));
+    SentHeadersView()->setText(Tamb::AnsiCodePage::Decode(m_current.RequestHeaders));
+    HeadersView()->setText(Tamb::AnsiCodePage::Decode(m_current.ResponseHeaders));
 }
 
 void TResponseArea::SetResponseView(int view)
@@ -206,13 +234,13 @@ void TResponseArea::FillView(int view)
         m_hex->SetData(m_current.Response);
         break;
     case Plain:
-        m_plain->setText(BodyText(m_current));
-        m_plain->setCursorPosition(0, 0);
+        PlainView()->setText(BodyText(m_current));
+        PlainView()->setCursorPosition(0, 0);
         break;
     case Pretty:
-        m_pretty->setText(BodyText(m_current));
-        m_pretty->setCursorPosition(0, 0);
-        AlletoFormat(m_pretty);
+        PrettyView()->setText(BodyText(m_current));
+        PrettyView()->setCursorPosition(0, 0);
+        AlletoFormat(PrettyView());
         break;
     case Rendered:
         m_rendered->RenderHtml(BodyText(m_current), QUrl(m_current.URL));

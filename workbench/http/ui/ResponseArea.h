@@ -1,11 +1,13 @@
 #pragma once
 
 #include "http/HttpClient.h"
+#include "shell/ui/TextEditor.h"
 
 #include <QGroupBox>
 
 #include <array>
 #include <bitset>
+#include <memory>
 
 class QButtonGroup;
 class QLabel;
@@ -15,10 +17,10 @@ class QTabWidget;
 namespace Larkspan {
 
 struct TRequestData;
+class TLazyEditor;
 class THexView;
 class TRenderedPanel;
 class TRenderedView;
-class TTextEditor;
 
 // The "Response" group: "(Sent) Headers", "Body" with its four views, and
 // "Headers", above the time and status bar with the "Cancel..." link. Views
@@ -31,6 +33,7 @@ public:
     enum TView : int { Hex = 0, Plain = 1, Pretty = 2, Rendered = 3, ViewCount = 4 };
 
     TResponseArea(const TRequestData& current, QWidget* parent = nullptr);
+    ~TResponseArea() override;
 
     void SetResponseView(int view);
     int CurrentView() const { return m_currentView; }
@@ -47,13 +50,15 @@ public:
     void SetLocked(bool locked) { m_locked = locked; }
 
     THexView* HexView() const { return m_hex; }
-    TTextEditor* PlainView() const { return m_plain; }
-    TTextEditor* PrettyView() const { return m_pretty; }
+    // The text views are made the first time they are needed (shown, filled
+    // or asked for here); editorMade reports each one.
+    TTextEditor* PlainView();
+    TTextEditor* PrettyView();
     TRenderedPanel* RenderedPanel() const { return m_rendered; }
     // The simple renderer.
     TRenderedView* RenderedView() const;
-    TTextEditor* SentHeadersView() const { return m_sentHeaders; }
-    TTextEditor* HeadersView() const { return m_headers; }
+    TTextEditor* SentHeadersView();
+    TTextEditor* HeadersView();
     QLabel* TimeLabel() const { return m_time; }
     QLabel* StatusLabel() const { return m_status; }
     QLabel* CancelLink() const { return m_cancel; }
@@ -64,21 +69,25 @@ public:
 
 signals:
     void cancelClicked();
+    // A text view has just been made (for the editor menu).
+    void editorMade(TTextEditor* editor);
 
 private:
     QWidget* BuildBodyPage();
     QWidget* BuildBar();
+    std::unique_ptr<TLazyEditor> MakeLazyEditor(QWidget* parent, const QString& name, const QString& caption,
+                                                bool wordWrap = false);
     void FillView(int view);
 
     const TRequestData& m_current;
     QTabWidget* m_pages = nullptr;
-    TTextEditor* m_sentHeaders = nullptr;
-    TTextEditor* m_headers = nullptr;
+    std::unique_ptr<TLazyEditor> m_sentHeaders;
+    std::unique_ptr<TLazyEditor> m_headers;
     QButtonGroup* m_viewChoice = nullptr;
     QStackedWidget* m_views = nullptr;
     THexView* m_hex = nullptr;
-    TTextEditor* m_plain = nullptr;
-    TTextEditor* m_pretty = nullptr;
+    std::unique_ptr<TLazyEditor> m_plain;
+    std::unique_ptr<TLazyEditor> m_pretty;
     TRenderedPanel* m_rendered = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_status = nullptr;

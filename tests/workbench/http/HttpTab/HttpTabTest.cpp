@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -276,6 +277,34 @@ private slots:
         QCOMPARE(history->model()->rowCount(), 1);
         QCOMPARE(history->model()->index(0, 1).data().toString(), m_echo.Url("/form"));
         QCOMPARE(history->model()->index(0, 3).data().toString(), "post");
+    }
+
+    void responseTextViewsAreMadeWhenFirstNeeded()
+    {
+        TResponseArea* response = m_tab->Response();
+        const auto made = [response](const char* name) {
+            return response->findChild<TTextEditor*>(QString::fromLatin1(name)) != nullptr;
+        };
+        for (const char* name : {"Input_Headers", "Output_Headers", "Output_plain", "Output_Pretty"}) {
+            QVERIFY2(!made(name), name);
+        }
+        QSignalSpy editors(response, &TResponseArea::editorMade);
+        response->Pages()->setCurrentIndex(0);
+        QCOMPARE(editors.count(), 1);
+        auto* sent = editors.at(0).at(0).value<TTextEditor*>();
+        QCOMPARE(sent->objectName(), "Input_Headers");
+        QVERIFY(sent->isVisible());
+        QVERIFY(sent->isReadOnly());
+        response->Pages()->setCurrentIndex(1);
+        response->Pages()->setCurrentIndex(0);
+        QCOMPARE(editors.count(), 1);
+
+        QVERIFY(Send(m_echo.Url("/made"), TWorkType::Get, {}, {}));
+        QVERIFY(made("Output_Headers"));
+        QVERIFY(!made("Output_plain"));
+        ChooseView(TResponseArea::Plain);
+        QVERIFY(made("Output_plain"));
+        QCOMPARE(editors.count(), 3);
     }
 
     void prettyViewFormatsOncePerResponseByKind()
