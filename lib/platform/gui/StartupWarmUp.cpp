@@ -1,9 +1,5 @@
 #include "platform/gui/StartupWarmUp.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
-
 #include <fontconfig/fontconfig.h>
 
 namespace Platform {
@@ -15,28 +11,7 @@ TStartupWarmUp::TStartupWarmUp()
 
 TStartupWarmUp::~TStartupWarmUp()
 {
-    if (m_fonts.joinable()) {
-        m_fonts.join();
-    }
-    if (m_images.joinable()) {
-        m_images.join();
-    }
-}
-
-void TStartupWarmUp::ApplicationReady()
-{
-    if (m_images.joinable()) {
-        return;
-    }
-    m_images = std::thread([] {
-        // Bytes of no known format: the reader asks every plug-in whether it
-        // can read them, which loads them all.
-        QByteArray bytes("\0\0\0\0\0\0\0\0", 8);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        (void)reader.canRead();
-    });
+    m_fonts.join();
 }
 
 } // namespace Platform

@@ -4,27 +4,21 @@
 
 namespace Platform {
 
-// Start-up work that the first window needs anyway and that does not touch
-// any window: reading the system's font configuration, and loading the image
-// format plug-ins (the first icon or picture of any kind loads them all). It
-// runs on threads of its own while the main thread builds the window, instead
-// of inside the first paint. Nothing here changes what the program does; a
-// step the main thread reaches first simply runs there as before.
+// Reads the system's font configuration on a thread of its own from the very
+// start, while the main thread connects to the display and builds the splash:
+// the first text drawn needs it, and reading it (dozens of configuration
+// files) was a large part of the first paint. Nothing here changes what the
+// program does; if the main thread needs the fonts first, it reads the
+// configuration itself as before.
 class TStartupWarmUp final {
 public:
-    // Starts with the font configuration: before the application object, so
-    // it overlaps with connecting to the display.
     TStartupWarmUp();
     ~TStartupWarmUp();
     TStartupWarmUp(const TStartupWarmUp&) = delete;
     TStartupWarmUp& operator=(const TStartupWarmUp&) = delete;
 
-    // Once the application object exists (plug-ins are found through it).
-    void ApplicationReady();
-
 private:
     std::thread m_fonts;
-    std::thread m_images;
 };
 
 } // namespace Platform
