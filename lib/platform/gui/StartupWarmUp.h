@@ -4,21 +4,29 @@
 
 namespace Platform {
 
-// Reads the system's font configuration on a thread of its own from the very
-// start, while the main thread connects to the display and builds the splash:
-// the first text drawn needs it, and reading it (dozens of configuration
-// files) was a large part of the first paint. Nothing here changes what the
-// program does; if the main thread needs the fonts first, it reads the
-// configuration itself as before.
+// Start-up work that the first window needs anyway and that touches no
+// window, done on threads of its own while the main thread builds the window:
+// reading the system's font configuration (dozens of configuration files),
+// and loading the image format plug-ins (the first icon or picture of any
+// kind loads them all). Nothing here changes what the program does; a step the
+// main thread reaches first simply runs there as before.
 class TStartupWarmUp final {
 public:
+    // Starts reading the font configuration: before the application object,
+    // so it overlaps with connecting to the display.
     TStartupWarmUp();
     ~TStartupWarmUp();
     TStartupWarmUp(const TStartupWarmUp&) = delete;
     TStartupWarmUp& operator=(const TStartupWarmUp&) = delete;
 
+    // Starts loading the image format plug-ins. Needs the application object;
+    // call it once the first window exists, since loading libraries while Qt
+    // loads its own for that window (D-Bus, cursors) makes both wait.
+    void LoadImagePlugins();
+
 private:
     std::thread m_fonts;
+    std::thread m_images;
 };
 
 } // namespace Platform
