@@ -3,8 +3,8 @@
 #include "platform/CurlLibrary.h"
 #include "platform/MemoryHints.h"
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <new>
 
 namespace Larkspan {

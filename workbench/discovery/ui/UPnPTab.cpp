@@ -1,12 +1,11 @@
 #include "discovery/ui/UPnPTab.h"
 
 #include "discovery/UPnPPortsModel.h"
-
-#include "shell/ui/shared/NamedControls.h"
 #include "discovery/ui/UPnPGatewayView.h"
 #include "discovery/ui/UPnPStatusDelegate.h"
 #include "shell/Prompts.h"
 #include "shell/Shell.h"
+#include "shell/ui/shared/NamedControls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace Larkspan {
-
-namespace {
-
-} // namespace
 
 TUPnPTab::TUPnPTab(IShell& shell, Platform::IPortMappingGateway& gateway, QWidget* parent)
     : QWidget(parent)

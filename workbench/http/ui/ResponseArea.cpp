@@ -233,15 +233,19 @@ void TResponseArea::FillView(int view)
     case Hex:
         m_hex->SetData(m_current.Response);
         break;
-    case Plain:
-        PlainView()->setText(BodyText(m_current));
-        PlainView()->setCursorPosition(0, 0);
+    case Plain: {
+        TTextEditor* plain = PlainView();
+        plain->setText(BodyText(m_current));
+        plain->setCursorPosition(0, 0);
         break;
-    case Pretty:
-        PrettyView()->setText(BodyText(m_current));
-        PrettyView()->setCursorPosition(0, 0);
-        AlletoFormat(PrettyView());
+    }
+    case Pretty: {
+        TTextEditor* pretty = PrettyView();
+        pretty->setText(BodyText(m_current));
+        pretty->setCursorPosition(0, 0);
+        AlletoFormat(pretty);
         break;
+    }
     case Rendered:
         m_rendered->RenderHtml(BodyText(m_current), QUrl(m_current.URL));
         break;

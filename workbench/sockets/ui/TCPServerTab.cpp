@@ -1,13 +1,12 @@
 #include "sockets/ui/TCPServerTab.h"
 
 #include "shell/Prompts.h"
-
-#include "shell/ui/shared/NamedControls.h"
 #include "shell/Shell.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/ConsoleBox.h"
+#include "shell/ui/shared/NamedControls.h"
 #include "shell/ui/shared/PacketListView.h"
 #include "sockets/ByteSize.h"
 #include "sockets/PacketExport.h"

@@ -2,12 +2,11 @@
 
 #include "tools/UpdateSettings.h"
 
-#include "shell/ui/shared/NamedControls.h"
-
 #include "shell/Prompts.h"
 #include "shell/Shell.h"
 #include "shell/ui/Artwork.h"
 #include "shell/ui/ProductInfo.h"
+#include "shell/ui/shared/NamedControls.h"
 
 #include "Tamb/SystemThreads/HandOff.h"
 #include "platform/gui/DesktopShell.h"

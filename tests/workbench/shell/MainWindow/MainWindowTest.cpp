@@ -107,6 +107,15 @@ private:
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     }
+    // A new main window started in `folder`, where a folder by the vendor
+    // table's name exists and cannot be read as a file.
+    void RestartBesideUnreadableVendorTable(const QTemporaryDir& folder)
+    {
+        QVERIFY(QDir::setCurrent(folder.path()));
+        QVERIFY(QDir(folder.path()).mkdir(TMacVendorTable::DefaultFileName()));
+        m_main.reset();
+        m_main = std::make_unique<TMain>(m_prompts.get());
+    }
 
 private slots:
     void init()
@@ -557,11 +566,7 @@ private slots:
     void unreadableVendorTableGoesToTheExceptionHandler()
     {
         QTemporaryDir folder;
-        QVERIFY(QDir::setCurrent(folder.path()));
-        // A folder by the file's name exists but cannot be read as a file.
-        QVERIFY(QDir(folder.path()).mkdir(TMacVendorTable::DefaultFileName()));
-        m_main.reset();
-        m_main = std::make_unique<TMain>(m_prompts.get());
+        RestartBesideUnreadableVendorTable(folder);
         QVERIFY(m_main->MacVendorTable().IsEmpty());
         const QList<TLogData> log = m_main->LogSnapshot();
         QCOMPARE(log.size(), 1);
@@ -573,10 +578,7 @@ private slots:
     void unreadableVendorTableIsReportedOnceTheWindowIsOnScreen()
     {
         QTemporaryDir folder;
-        QVERIFY(QDir::setCurrent(folder.path()));
-        QVERIFY(QDir(folder.path()).mkdir(TMacVendorTable::DefaultFileName()));
-        m_main.reset();
-        m_main = std::make_unique<TMain>(m_prompts.get());
+        RestartBesideUnreadableVendorTable(folder);
         // Not read while the window is being built...
         QCoreApplication::processEvents();
         QVERIFY(m_main->LogSnapshot().isEmpty());
