@@ -14,7 +14,7 @@
 #include "shell/Prompts.h"
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/HexView.h"
-#include "shell/ui/shared/PacketListView.h"
+#include "sockets/ui/PacketListView.h"
 #include "sockets/RequestList.h"
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 
 #include "shell/Shell.h"
 #include "sockets/RequestList.h"
-#include "sockets/StopAll.h"
+#include "shell/StopAll.h"
 #include "sockets/TcpConnectionListModel.h"
 #include "sockets/TcpServerConnection.h"
 #include "sockets/ui/TCPServerTab.h"

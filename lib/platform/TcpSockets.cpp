@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <algorithm>
 
 namespace Platform {
 namespace {
@@ -78,20 +80,44 @@ TTcpConnection::~TTcpConnection()
 
 bool TTcpConnection::WaitReadable()
 {
+    for (;;) {
+        switch (Wait()) {
+        case TWait::Readable:
+            return true;
+        case TWait::Ended:
+            return false;
+        case TWait::TimedOut:
+            break;
+        }
+    }
+}
+
+TTcpConnection::TWait TTcpConnection::Wait(int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Connected()) {
-        const short events = PollOne(m_descriptor, POLLIN, -1);
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                return TWait::TimedOut;
+            }
+            wait = static_cast<int>(left);
+        }
+        const short events = PollOne(m_descriptor, POLLIN, wait);
         if (!Connected()) {
             break;
         }
         if (BytesWaiting() > 0) {
-            return true;
+            return TWait::Readable;
         }
         if ((events & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
             // Readable with nothing waiting is the peer's end (or a failure).
             char probe;
             const ssize_t peeked = ::recv(m_descriptor, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
             if (peeked > 0) {
-                return true;
+                return TWait::Readable;
             }
             if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) {
                 continue;
@@ -99,7 +125,7 @@ bool TTcpConnection::WaitReadable()
             m_open.store(false, std::memory_order_release);
         }
     }
-    return false;
+    return TWait::Ended;
 }
 
 qint64 TTcpConnection::BytesWaiting() const
@@ -136,11 +162,18 @@ bool TTcpConnection::ReadWaiting(qint64 count, QByteArray& into)
 
 bool TTcpConnection::WriteAll(const QByteArray& data, std::chrono::milliseconds timeout)
 {
+    QString error;
+    return Write(data, timeout, error) == data.size();
+}
+
+qint64 TTcpConnection::Write(const QByteArray& data, std::chrono::milliseconds timeout, QString& error)
+{
     std::lock_guard lock(m_writeMutex);
     qsizetype done = 0;
     while (done < data.size()) {
         if (!Connected()) {
-            return false;
+            error = QStringLiteral("The connection is closed");
+            return done;
         }
         const ssize_t sent = ::send(m_descriptor, data.constData() + done, static_cast<size_t>(data.size() - done),
                                     MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -156,12 +189,16 @@ bool TTcpConnection::WriteAll(const QByteArray& data, std::chrono::milliseconds 
             if ((events & POLLOUT) != 0) {
                 continue;
             }
+            error = events == 0 ? QStringLiteral("The peer took nothing for %1 ms").arg(timeout.count())
+                                : QStringLiteral("The connection failed");
+        } else {
+            error = sent < 0 ? ErrorText(errno) : QStringLiteral("The connection is closed");
         }
         // Failed, or the peer took nothing for the whole timeout.
         Shutdown();
-        return false;
+        return done;
     }
-    return true;
+    return done;
 }
 
 void TTcpConnection::Shutdown()
@@ -188,6 +225,7 @@ void TTcpConnection::Release()
 
 TTcpListener::TTcpListener(int descriptor, int wake, TIpFamily family, quint16 port)
     : m_descriptor(descriptor)
+    , m_spare(::open("/dev/null", O_RDONLY | O_CLOEXEC))
     , m_wake(wake)
     , m_family(family)
     , m_port(port)
@@ -198,6 +236,9 @@ TTcpListener::~TTcpListener()
 {
     ::close(m_descriptor);
     ::close(m_wake);
+    if (m_spare >= 0) {
+        ::close(m_spare);
+    }
 }
 
 std::unique_ptr<TTcpListener> TTcpListener::Listen(TIpFamily family, quint16 port, int backlog, QString& error,
@@ -260,8 +301,26 @@ std::unique_ptr<TTcpListener> TTcpListener::Listen(TIpFamily family, quint16 por
     return std::unique_ptr<TTcpListener>(new TTcpListener(descriptor, wake, family, bound));
 }
 
-std::unique_ptr<TTcpConnection> TTcpListener::Accept()
+bool TTcpListener::RefuseOne()
 {
+    if (m_spare < 0) {
+        m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        return false;
+    }
+    ::close(m_spare);
+    m_spare = -1;
+    const int descriptor = ::accept4(m_descriptor, nullptr, nullptr, SOCK_CLOEXEC);
+    if (descriptor >= 0) {
+        // Closed without reading: the peer sees the connection end at once.
+        ::close(descriptor);
+    }
+    m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return descriptor >= 0;
+}
+
+std::unique_ptr<TTcpConnection> TTcpListener::Accept(const std::function<void(const QString& error)>& refused)
+{
+    int backoffMs = 10;
     while (!m_closed.load(std::memory_order_acquire)) {
         pollfd entries[2] = {{m_descriptor, POLLIN, 0}, {m_wake, POLLIN, 0}};
         const int result = ::poll(entries, 2, -1);
@@ -279,13 +338,26 @@ std::unique_ptr<TTcpConnection> TTcpListener::Accept()
         const int descriptor =
             ::accept4(m_descriptor, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor >= 0) {
+            m_refusing = false;
             return std::make_unique<TTcpConnection>(descriptor, PeerOf(address));
         }
-        // A connection that went away before it was taken, or the process ran
-        // out of descriptors for a moment: wait for the next one.
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-            PollOne(m_wake, POLLIN, 10);
+        // A connection that went away before it was taken: wait for the next.
+        const int code = errno;
+        if (code != EMFILE && code != ENFILE && code != ENOBUFS && code != ENOMEM) {
+            continue;
         }
+        // Out of descriptors (or memory): the newcomer would wait in the queue
+        // with no word, so it is turned away, and said once per run.
+        if (!std::exchange(m_refusing, true) && refused) {
+            refused(ErrorText(code));
+        }
+        if (RefuseOne()) {
+            backoffMs = 10;
+            continue;
+        }
+        // Not even that: wait a little longer each time instead of spinning.
+        PollOne(m_wake, POLLIN, backoffMs);
+        backoffMs = std::min(backoffMs * 2, 1000);
     }
     return nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +27,8 @@ struct TSocketPeer {
 // may come from any thread and wakes the reader, which then sees the end.
 class TTcpConnection final {
 public:
+    enum class TWait { Readable, TimedOut, Ended };
+
     explicit TTcpConnection(int descriptor, TSocketPeer peer);
     ~TTcpConnection();
     TTcpConnection(const TTcpConnection&) = delete;
@@ -36,6 +39,8 @@ public:
     // Blocks until bytes wait to be read (true) or the connection has ended
     // (false: the peer closed it, it failed, or Shutdown() was called).
     bool WaitReadable();
+    // The same, also returning when `timeoutMs` passed (-1: no limit).
+    TWait Wait(int timeoutMs = -1);
     // Bytes received and not yet read.
     qint64 BytesWaiting() const;
     // Reads exactly `count` bytes that are already waiting. False when the
@@ -46,6 +51,9 @@ public:
     // longer than `timeout` without progress. False (and the connection ended)
     // when the write failed or stalled that long.
     bool WriteAll(const QByteArray& data, std::chrono::milliseconds timeout);
+    // The same, telling how many bytes the system accepted and, when not all,
+    // why.
+    qint64 Write(const QByteArray& data, std::chrono::milliseconds timeout, QString& error);
 
     // Ends the connection in both directions. Any thread, any number of times.
     void Shutdown();
@@ -83,14 +91,22 @@ public:
     TIpFamily Family() const { return m_family; }
     quint16 Port() const { return m_port; }
 
-    // The next connection, or null once Close() was called.
-    std::unique_ptr<TTcpConnection> Accept();
+    // The next connection, or null once Close() was called. When the process
+    // is out of descriptors, a newcomer is accepted and closed at once on a
+    // descriptor kept in reserve for that (so it is not left hanging in the
+    // queue), and `refused` is told, once for each run of refusals.
+    std::unique_ptr<TTcpConnection> Accept(const std::function<void(const QString& error)>& refused = {});
     void Close();
 
 private:
     TTcpListener(int descriptor, int wake, TIpFamily family, quint16 port);
+    // Refuses one newcomer using the reserve descriptor; false when even
+    // that is not possible.
+    bool RefuseOne();
 
     int m_descriptor;
+    int m_spare; // a descriptor held in reserve for refusing at the limit
+    bool m_refusing = false;
     int m_wake; // readable once Close() was called
     TIpFamily m_family;
     quint16 m_port;

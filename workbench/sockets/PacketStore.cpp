@@ -1,16 +1,6 @@
 #include "sockets/PacketStore.h"
 
-#include <limits>
-
 namespace Larkspan {
-namespace {
-
-// Small payloads share chunks of this size; anything above a quarter of it
-// keeps its own array.
-constexpr qsizetype ChunkSize = 1 << 20;
-constexpr qsizetype OwnArrayFrom = ChunkSize / 4;
-
-} // namespace
 
 QString RequestModeText(TRequestMode mode)
 {
@@ -27,37 +17,15 @@ QString RequestModeText(TRequestMode mode)
     return {};
 }
 
-void TPacketStore::Append(const TServerRequest& request)
+void TPacketStore::Append(const TServerRequest& request, const TPayloadPool::TRef& payload)
 {
     TSlot slot{};
     slot.time = request.Time;
-    slot.chunk = PlacePayload(request.Data, slot.offset);
-    slot.size = static_cast<std::uint32_t>(
-        std::min<qsizetype>(request.Data.size(), std::numeric_limits<std::uint32_t>::max()));
+    slot.payload = payload;
     slot.host = InternHost(request.Host);
     slot.port = request.Port;
     slot.mode = request.Mode;
     m_slots.push_back(slot);
-}
-
-std::uint32_t TPacketStore::PlacePayload(const QByteArray& data, std::uint32_t& offset)
-{
-    if (data.size() >= OwnArrayFrom) {
-        offset = 0;
-        m_chunks.push_back(data); // shared, not copied
-        return static_cast<std::uint32_t>(m_chunks.size() - 1);
-    }
-    if (m_openChunk < 0 || m_chunks[m_openChunk].size() + data.size() > ChunkSize) {
-        QByteArray chunk;
-        chunk.reserve(ChunkSize);
-        m_chunks.push_back(std::move(chunk));
-        m_openChunk = static_cast<qsizetype>(m_chunks.size() - 1);
-    }
-    // Never handed out whole, so appending never copies it.
-    QByteArray& chunk = m_chunks[m_openChunk];
-    offset = static_cast<std::uint32_t>(chunk.size());
-    chunk.append(data);
-    return static_cast<std::uint32_t>(m_openChunk);
 }
 
 std::uint32_t TPacketStore::InternHost(const QString& host)
@@ -79,9 +47,8 @@ std::uint32_t TPacketStore::InternHost(const QString& host)
 TServerRequest TPacketStore::At(std::size_t index) const
 {
     const TSlot& slot = m_slots[index];
-    const QByteArray& chunk = m_chunks[slot.chunk];
     TServerRequest request;
-    request.Data = slot.size >= OwnArrayFrom ? chunk : chunk.mid(slot.offset, slot.size);
+    request.Data = m_pool.Get(slot.payload);
     request.Mode = slot.mode;
     request.Host = m_hosts[slot.host];
     request.Port = slot.port;
@@ -92,8 +59,6 @@ TServerRequest TPacketStore::At(std::size_t index) const
 void TPacketStore::Clear()
 {
     std::deque<TSlot>().swap(m_slots);
-    std::vector<QByteArray>().swap(m_chunks);
-    m_openChunk = -1;
     m_hosts.clear();
     m_hostIndex.clear();
 }

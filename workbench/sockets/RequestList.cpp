@@ -8,15 +8,21 @@
 
 namespace Larkspan {
 
-TRequestList::TRequestList(TRowKind kind, QObject* parent)
+TRequestList::TRequestList(TRowKind kind, std::shared_ptr<TPayloadPool> pool, QObject* parent)
     : QAbstractTableModel(parent)
     , m_kind(kind)
-    , m_pacer(RowsPerStep, [this](const TServerRequest* begin, const TServerRequest* end) { Insert(begin, end); })
-    , m_batch([this](std::vector<TServerRequest>&& records) { m_pacer.Take(std::move(records)); })
+    , m_pool(pool != nullptr ? std::move(pool) : std::make_shared<TPayloadPool>())
+    , m_owner(m_pool->NewOwner())
+    , m_store(*m_pool)
+    , m_pacer(RowsPerStep, [this](const TPending* begin, const TPending* end) { Insert(begin, end); })
+    , m_batch([this](std::vector<TPending>&& records) { m_pacer.Take(std::move(records)); })
 {
 }
 
-TRequestList::~TRequestList() = default;
+TRequestList::~TRequestList()
+{
+    m_pool->Release(m_owner);
+}
 
 int TRequestList::Recieve(const QByteArray& data)
 {
@@ -53,19 +59,25 @@ int TRequestList::Append(TServerRequest request)
     if (request.Time == 0) {
         request.Time = QDateTime::currentMSecsSinceEpoch();
     }
+    TPending pending;
+    // Under the lock, so a Clear never releases bytes a record on its way
+    // still points at.
     std::lock_guard lock(m_appendMutex);
+    pending.Payload = m_pool->Put(m_owner, request.Data);
+    request.Data = QByteArray();
+    pending.Request = std::move(request);
     const int index = m_appended++;
-    m_batch.Append(std::move(request));
+    m_batch.Append(std::move(pending));
     return index;
 }
 
-void TRequestList::Insert(const TServerRequest* begin, const TServerRequest* end)
+void TRequestList::Insert(const TPending* begin, const TPending* end)
 {
     const int added = static_cast<int>(end - begin);
     // Newest first: a batch goes in above the rows there are.
     beginInsertRows({}, 0, added - 1);
-    for (const TServerRequest* record = begin; record != end; ++record) {
-        m_store.Append(*record);
+    for (const TPending* record = begin; record != end; ++record) {
+        m_store.Append(record->Request, record->Payload);
     }
     m_count.store(static_cast<int>(m_store.Count()), std::memory_order_release);
     endInsertRows();
@@ -87,6 +99,7 @@ void TRequestList::Clear()
     beginResetModel();
     m_appended = 0;
     m_store.Clear();
+    m_pool->Release(m_owner);
     m_count.store(0, std::memory_order_release);
     endResetModel();
 }

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace Larkspan {
@@ -17,10 +18,11 @@ namespace Larkspan {
 // the oldest) and the rows that show them newest first (row r shows record
 // Count - 1 - r).
 //
-// Workers append without waiting: records travel to the user-interface thread
-// in batches, and each batch enters the store and the rows in one model
-// change. A reader on the user-interface thread therefore always finds one row
-// per record and nothing half-appended.
+// Workers append without waiting: the bytes go into the payload pool at once
+// (so memory follows its budget however fast packets come), the records travel
+// to the user-interface thread in batches, and each batch enters the store and
+// the rows in one model change. A reader on the user-interface thread
+// therefore always finds one row per record and nothing half-appended.
 class TRequestList final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TRequestList)
@@ -33,8 +35,9 @@ public:
     // The mode of a row's record, for the drawn "Type" cell.
     static constexpr int ModeRole = Qt::UserRole + 1;
 
-    // Create on the user-interface thread.
-    explicit TRequestList(TRowKind kind, QObject* parent = nullptr);
+    // Create on the user-interface thread. Lists of one program share one
+    // pool; without one the list keeps a pool of its own.
+    explicit TRequestList(TRowKind kind, std::shared_ptr<TPayloadPool> pool = {}, QObject* parent = nullptr);
     ~TRequestList() override;
 
     TRowKind RowKind() const { return m_kind; }
@@ -71,18 +74,28 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    TPayloadPool& Pool() const { return *m_pool; }
+
 private:
-    void Insert(const TServerRequest* begin, const TServerRequest* end);
+    // A record on its way: its bytes are already in the pool.
+    struct TPending {
+        TServerRequest Request;
+        TPayloadPool::TRef Payload;
+    };
+
+    void Insert(const TPending* begin, const TPending* end);
     QString TimeText(qint64 time) const;
 
     TRowKind m_kind;
+    std::shared_ptr<TPayloadPool> m_pool;
+    int m_owner;
     TPacketStore m_store;
     std::atomic<int> m_count{0};
     // Hands out record indices in the order the batch keeps.
     std::mutex m_appendMutex;
     int m_appended = 0;
-    Tamb::TUiPacer<TServerRequest> m_pacer;
-    Tamb::TUiBatch<TServerRequest> m_batch;
+    Tamb::TUiPacer<TPending> m_pacer;
+    Tamb::TUiBatch<TPending> m_batch;
     // Rows of one burst share their second.
     mutable qint64 m_lastSecond = -1;
     mutable QString m_lastTimeText;

@@ -39,6 +39,18 @@ int TTCPConnections::GetConnection(const Platform::TTcpConnection* connection) c
     return -1;
 }
 
+int TTCPConnections::IndexOf(const TTCPServerConnection* record) const
+{
+    std::shared_lock lock(m_mutex);
+    // Sends go mostly to recent connections: look from the newest.
+    for (std::size_t i = m_records.size(); i-- > 0;) {
+        if (m_records[i].get() == record) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 std::shared_ptr<TTCPServerConnection> TTCPConnections::At(int index) const
 {
     std::shared_lock lock(m_mutex);

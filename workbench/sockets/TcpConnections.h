@@ -28,6 +28,8 @@ public:
     // Any thread: index of the record of `connection`, -1 when there is none.
     int GetConnection(const Platform::TTcpConnection* connection) const;
     std::shared_ptr<TTCPServerConnection> At(int index) const;
+    // Any thread: index of `record`, -1 when it is not (or no longer) listed.
+    int IndexOf(const TTCPServerConnection* record) const;
     std::vector<std::shared_ptr<TTCPServerConnection>> Snapshot() const;
     int Count() const;
 

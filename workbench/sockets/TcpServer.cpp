@@ -9,7 +9,9 @@
 #include <Tamb/SystemThreads/HandOff.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <cerrno>
 #include <system_error>
 
 namespace Larkspan {
@@ -18,6 +20,12 @@ namespace {
 std::uint32_t Count32(qsizetype size)
 {
     return static_cast<std::uint32_t>(std::min<qsizetype>(size, std::numeric_limits<std::uint32_t>::max()));
+}
+
+qint64 ElapsedSince(qint64 steadyMs)
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() - steadyMs;
 }
 
 } // namespace
@@ -32,6 +40,7 @@ TTCPServer::TTCPServer(ITCPServerView& view, TRequestList& packets)
 TTCPServer::~TTCPServer()
 {
     // Quietly: the window that shows the lines is going away.
+    *m_alive = false;
     m_stopping = true;
     ++m_session;
     for (const auto& listener : m_listeners) {
@@ -48,7 +57,7 @@ TTCPServer::~TTCPServer()
     }
     // Every connection is shut down and the user is asked nothing any more,
     // so the workers end as soon as their hand-offs have run.
-    Tamb::HandOff::WaitOnUiThread([this] { return m_live.load() == 0; });
+    Tamb::HandOff::WaitOnUiThread([this] { return NoThreadsLeft(); });
     for (TWorker& worker : workers) {
         worker.thread.join();
     }
@@ -125,26 +134,44 @@ bool TTCPServer::StopServer(QString& error)
     return Stop(error);
 }
 
+bool TTCPServer::OpenListeners(QString& error)
+{
+    const auto backlog = m_listenQueue;
+    // Picks whose IPv6 side was taken stay open until the end, so the system
+    // does not offer the same port again.
+    std::vector<std::unique_ptr<Platform::TTcpListener>> taken;
+    const int picks = m_port == 0 ? PortPicks : 1;
+    for (int pick = 0; pick < picks; ++pick) {
+        auto first = Platform::TTcpListener::Listen(Platform::TIpFamily::IPv4, m_port, backlog, error);
+        if (first == nullptr) {
+            error = QStringLiteral("IPv4: ") + error;
+            return false;
+        }
+        // IPv6 on the same port, where the system has it.
+        bool unsupported = false;
+        QString error6;
+        auto second =
+            Platform::TTcpListener::Listen(Platform::TIpFamily::IPv6, first->Port(), backlog, error6, &unsupported);
+        if (second == nullptr && !unsupported) {
+            error = QStringLiteral("IPv6: ") + error6;
+            taken.push_back(std::move(first));
+            continue;
+        }
+        m_listeningPort = first->Port();
+        m_listeners.push_back(std::move(first));
+        if (second != nullptr) {
+            m_listeners.push_back(std::move(second));
+        }
+        return true;
+    }
+    return false;
+}
+
 bool TTCPServer::Start(QString& error)
 {
     ReapEndedWorkers();
-    const auto backlog = m_listenQueue;
-    auto first = Platform::TTcpListener::Listen(Platform::TIpFamily::IPv4, m_port, backlog, error);
-    if (first == nullptr) {
+    if (!OpenListeners(error)) {
         return false;
-    }
-    // IPv6 on the same port, where the system has it.
-    bool unsupported = false;
-    QString error6;
-    auto second = Platform::TTcpListener::Listen(Platform::TIpFamily::IPv6, first->Port(), backlog, error6, &unsupported);
-    if (second == nullptr && !unsupported) {
-        error = error6;
-        return false;
-    }
-    m_listeningPort = first->Port();
-    m_listeners.push_back(std::move(first));
-    if (second != nullptr) {
-        m_listeners.push_back(std::move(second));
     }
     m_listenerCount = static_cast<int>(m_listeners.size());
     ++m_session;
@@ -174,7 +201,7 @@ bool TTCPServer::Stop(QString& error)
     // Connections accepted while the first round was under way go too.
     m_connections.TCPServerDisconnectConnections();
     const int waitMs = TerminateWaitTime();
-    const bool ended = Tamb::HandOff::WaitOnUiThread([this] { return m_live.load() == 0; },
+    const bool ended = Tamb::HandOff::WaitOnUiThread([this] { return NoThreadsLeft(); },
                                                      std::chrono::milliseconds(waitMs));
     ++m_session;
     ReapEndedWorkers();
@@ -215,12 +242,24 @@ void TTCPServer::ReapEndedWorkers()
 
 void TTCPServer::ListenLoop(Platform::TTcpListener* listener)
 {
-    while (auto connection = listener->Accept()) {
+    const auto refused = [this](const QString& error) { ReportRefused(error); };
+    while (auto connection = listener->Accept(refused)) {
         if (m_stopping.load()) {
             break;
         }
         Accept(std::move(connection));
     }
+}
+
+void TTCPServer::ReportRefused(const QString& error)
+{
+    const QString text = QStringLiteral("Out of resources: refusing new connections until some close. E: %1").arg(error);
+    m_view.WriteLog(QStringLiteral("REFUSED TO BIND CONNECTION"), ColourRefused, text);
+    Tamb::HandOff::PostToUiThread([this, alive = m_alive, text] {
+        if (*alive) {
+            m_view.AddLog(QStringLiteral("TCP server: ") + text, TLogLevel::Error);
+        }
+    });
 }
 
 bool TTCPServer::TakeSlot()
@@ -255,20 +294,16 @@ void TTCPServer::Accept(std::unique_ptr<Platform::TTcpConnection> connection)
                                                          DefaultAction(), m_totals);
     m_connections.AddConnection(record);
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard lock(m_workersMutex);
-    JoinEndedWorkers(m_workers);
-    try {
-        m_workers.push_back({std::thread([this, record, ended, session = m_session.load()] {
-                                 RunWorker(record, ended, session);
-                             }),
-                             ended});
-    } catch (const std::system_error& failure) {
-        // No thread for it: the connection cannot be served.
-        record->Context()->Shutdown();
+    const bool started = StartThread(
+        [this, record, ended, session = m_session.load()] { RunWorker(record, ended, session); }, ended);
+    if (!started) {
+        // No thread for it: the connection cannot be served, and its
+        // descriptor goes back at once.
+        record->Context()->Release();
         record->SetStatus(TConnectionStatus::Disconnected);
         m_connections.UpdateTCPConnectionData(0);
         m_view.WriteLog(QStringLiteral("DISCONNECTED"), ColourDisconnected,
-                        PeerText(peer) + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(failure.what())));
+                        PeerText(peer) + QStringLiteral(" (%1)").arg(qt_error_string(EAGAIN)));
         m_live.fetch_sub(1);
         Tamb::HandOff::WakeUiThread();
     }
@@ -286,8 +321,22 @@ void TTCPServer::RunWorker(std::shared_ptr<TTCPServerConnection> record, std::sh
     record->SetStatus(TConnectionStatus::Connected);
     m_connections.UpdateTCPConnectionData(0);
     try {
-        while (connection->WaitReadable()) {
-            if (!ReadStep(*record, session)) {
+        for (bool running = true; running;) {
+            const int idle = IdleTimeout();
+            switch (connection->Wait(idle > 0 ? 1000 : -1)) {
+            case Platform::TTcpConnection::TWait::Readable:
+                record->Touch();
+                running = ReadStep(*record, session);
+                break;
+            case Platform::TTcpConnection::TWait::TimedOut:
+                if (idle > 0 && ElapsedSince(record->LastActivity()) >= idle * 1000LL) {
+                    m_view.WriteLog(QStringLiteral("IDLE"), ColourDisconnected,
+                                    peer + QStringLiteral(" sent nothing for %1 s; closing.").arg(idle));
+                    running = false;
+                }
+                break;
+            case Platform::TTcpConnection::TWait::Ended:
+                running = false;
                 break;
             }
         }
@@ -336,15 +385,19 @@ bool TTCPServer::ReadStep(TTCPServerConnection& record, std::uint64_t session)
         record.SendData(Count32(data.size()));
         m_packets.MapperSent(data, result.MapperHost, result.MapperPort);
     }
-    WriteOutcome(result, data);
+    // The reply goes first, so its line says what happened to it.
+    bool replied = true;
     if (!result.Reply.isEmpty()) {
-        SendReply(record, result.Reply);
+        replied = SendReply(record, result.Reply);
+    }
+    if (replied) {
+        WriteOutcome(result, data, result.Reply.size());
     }
     m_connections.UpdateTCPConnectionData(0);
     return true;
 }
 
-void TTCPServer::WriteOutcome(const TReadResult& result, const QByteArray& data)
+void TTCPServer::WriteOutcome(const TReadResult& result, const QByteArray& data, qint64)
 {
     const QString reply = QStringLiteral("REPLY");
     switch (result.Outcome) {
@@ -374,11 +427,35 @@ void TTCPServer::WriteOutcome(const TReadResult& result, const QByteArray& data)
     }
 }
 
-void TTCPServer::SendReply(TTCPServerConnection& record, const QByteArray& reply)
+bool TTCPServer::SendReply(TTCPServerConnection& record, const QByteArray& reply)
 {
-    record.SendData(Count32(reply.size()));
-    m_packets.Sent(reply, record.Peer().Host, record.Peer().Port);
-    record.Context()->WriteAll(reply, WriteTimeout());
+    QString error;
+    const qint64 sent = record.Context()->Write(reply, WriteTimeout(), error);
+    if (sent > 0) {
+        const QByteArray went = sent == reply.size() ? reply : reply.left(sent);
+        record.SendData(Count32(sent));
+        m_packets.Sent(went, record.Peer().Host, record.Peer().Port);
+    }
+    if (sent < reply.size()) {
+        m_view.WriteLog(QStringLiteral("ERROR"), ColourDisconnected,
+                        QStringLiteral("Could not send to %1: %2. %3 of %4 bytes sent.")
+                            .arg(PeerText(record.Peer()), error)
+                            .arg(sent)
+                            .arg(reply.size()));
+        return false;
+    }
+    return true;
+}
+
+void TTCPServer::SendQueued(const std::shared_ptr<TTCPServerConnection>& record)
+{
+    QByteArray data;
+    bool up = true;
+    while (record->TakeQueuedSend(data)) {
+        // Once the connection is down, the rest cannot go either.
+        up = up && SendReply(*record, data);
+    }
+    m_connections.UpdateTCPConnectionData(0);
 }
 
 TReplyAnswer TTCPServer::AskReply(const QByteArray& data, const TPeer& peer)
@@ -411,8 +488,34 @@ bool TTCPServer::SendTo(TTCPServerConnection& record, const QByteArray& data)
     if (!record.Active()) {
         return false;
     }
-    SendReply(record, data);
-    m_connections.UpdateTCPConnectionData(0);
+    if (!record.QueueSend(data)) {
+        return true; // the sender already at work takes it in turn
+    }
+    const int index = m_connections.IndexOf(&record);
+    const std::shared_ptr<TTCPServerConnection> shared = m_connections.At(index);
+    if (shared == nullptr) {
+        record.DropQueuedSends();
+        return false;
+    }
+    m_senders.fetch_add(1);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const bool started = StartThread(
+        [this, shared, ended] {
+            SendQueued(shared);
+            m_senders.fetch_sub(1);
+            ended->store(true);
+            Tamb::HandOff::WakeUiThread();
+        },
+        ended);
+    if (!started) {
+        m_senders.fetch_sub(1);
+        record.DropQueuedSends();
+        m_view.WriteLog(QStringLiteral("ERROR"), ColourDisconnected,
+                        QStringLiteral("Could not send to %1: no thread could be started for it. 0 of %2 bytes sent.")
+                            .arg(PeerText(record.Peer()))
+                            .arg(data.size()));
+        return false;
+    }
     return true;
 }
 
@@ -425,6 +528,19 @@ int TTCPServer::SendToAll(const QByteArray& data)
         }
     }
     return sent;
+}
+
+bool TTCPServer::StartThread(std::function<void()> work, std::shared_ptr<std::atomic<bool>> ended)
+{
+    std::lock_guard lock(m_workersMutex);
+    JoinEndedWorkers(m_workers);
+    try {
+        m_workers.push_back({m_threadFactory ? m_threadFactory(std::move(work)) : std::thread(std::move(work)),
+                             std::move(ended)});
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace Larkspan

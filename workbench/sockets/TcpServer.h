@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,12 @@ public:
     QByteArray DefaultReply() override;
     // The port mapper packets are redirected to (null: offline).
     void SetMapper(IMapperLink* mapper);
+    // Seconds a connection may send nothing before it is closed (0: no limit).
+    void SetIdleTimeout(int seconds) { m_idleTimeout.store(seconds, std::memory_order_relaxed); }
+    int IdleTimeout() const { return m_idleTimeout.load(std::memory_order_relaxed); }
+    // How worker threads are made (tests make it fail).
+    using TThreadFactory = std::function<std::thread(std::function<void()>)>;
+    void SetThreadFactory(TThreadFactory factory) { m_threadFactory = std::move(factory); }
 
     // Switches the server on or off with its console lines and status texts;
     // returns whether it runs afterwards. Stopping waits up to the terminate
@@ -114,10 +121,15 @@ public:
     int LeftoverWorkers();
 
     // User-interface thread: "Send data..." to one connection, and "Send to
-    // all" to every connected one (returns how many got it). A peer that
-    // takes nothing for the terminate wait time is disconnected.
+    // all" to every connected one (returns how many it was handed to). Both
+    // return at once: each connection's worker writes, records and reports
+    // what the system accepted. A peer that takes nothing for the terminate
+    // wait time is disconnected.
     bool SendTo(TTCPServerConnection& record, const QByteArray& data);
     int SendToAll(const QByteArray& data);
+
+    // Port 0 picks a port free on both families; this many picks at most.
+    static constexpr int PortPicks = 32;
 
 private:
     struct TWorker {
@@ -134,8 +146,14 @@ private:
                    std::uint64_t session);
     // False when the connection must end.
     bool ReadStep(TTCPServerConnection& record, std::uint64_t session);
-    void WriteOutcome(const TReadResult& result, const QByteArray& data);
-    void SendReply(TTCPServerConnection& record, const QByteArray& reply);
+    void WriteOutcome(const TReadResult& result, const QByteArray& data, qint64 sent);
+    // Writes, then records the bytes the system accepted; false when not all went.
+    bool SendReply(TTCPServerConnection& record, const QByteArray& reply);
+    void SendQueued(const std::shared_ptr<TTCPServerConnection>& record);
+    bool StartThread(std::function<void()> work, std::shared_ptr<std::atomic<bool>> ended);
+    bool NoThreadsLeft() const { return m_live.load() == 0 && m_senders.load() == 0; }
+    bool OpenListeners(QString& error);
+    void ReportRefused(const QString& error);
     void ReapEndedWorkers();
     void JoinEndedWorkers(std::vector<TWorker>& workers);
     std::chrono::milliseconds WriteTimeout() const;
@@ -157,6 +175,10 @@ private:
     int m_listenQueue = 15;
     std::atomic<TDataAction> m_defaultAction{TDataAction::Ignore};
     std::atomic<bool> m_acceptNew{true};
+    std::atomic<int> m_idleTimeout{0};
+    // Cleared when the server goes; work posted to the window checks it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    TThreadFactory m_threadFactory;
     std::mutex m_sharedMutex; // default reply and mapper
     QByteArray m_defaultReply;
     IMapperLink* m_mapper = nullptr;
@@ -170,6 +192,7 @@ private:
     std::vector<std::unique_ptr<Platform::TTcpListener>> m_listeners;
     std::vector<std::thread> m_listenerThreads;
     std::atomic<int> m_live{0};
+    std::atomic<int> m_senders{0}; // threads writing the window's sends
     std::mutex m_workersMutex;
     std::vector<TWorker> m_workers;
 };

@@ -3,11 +3,14 @@
 #include "sockets/DataAction.h"
 #include "sockets/ReadAction.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 namespace Platform {
 class TTcpConnection;
@@ -50,6 +53,19 @@ public:
     bool Valid() const { return m_context != nullptr; }
     bool Active() const;
 
+    // Sends from the window, queued in order; written by one sender thread
+    // at a time, so the window never waits on a peer. Any thread. QueueSend
+    // tells whether a sender must be started (none is draining the queue).
+    bool QueueSend(QByteArray data);
+    // The next queued send; false (and draining over) when there is none.
+    bool TakeQueuedSend(QByteArray& data);
+    // Drops what is queued (no sender could be started).
+    void DropQueuedSends();
+
+    // When the peer last sent something (ms of the steady clock).
+    qint64 LastActivity() const { return m_lastActivity.load(std::memory_order_relaxed); }
+    void Touch();
+
     // Cleared when the list is emptied while the connection still runs.
     bool Listed() const { return m_listed.load(std::memory_order_acquire); }
     void Unlist() { m_listed.store(false, std::memory_order_release); }
@@ -64,6 +80,10 @@ private:
     std::atomic<std::uint64_t> m_sent{0};
     std::atomic<std::uint64_t> m_read{0};
     std::atomic<bool> m_listed{true};
+    std::atomic<qint64> m_lastActivity;
+    std::mutex m_sendMutex;
+    std::deque<QByteArray> m_sends;
+    bool m_draining = false;
 };
 
 } // namespace Larkspan

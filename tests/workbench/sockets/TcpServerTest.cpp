@@ -523,11 +523,14 @@ TEST_P(TcpServerTest, SendToOneAndToAllWritesToConnectedOnes)
     EXPECT_EQ(server->SendToAll("all"), 2);
     EXPECT_EQ(a.Receive(3), QByteArray("all"));
     EXPECT_EQ(b.Receive(3), QByteArray("all"));
+    // The workers record a send once the system has taken it.
+    ASSERT_TRUE(WaitUntil([&] { return server->Totals().Sent() == 11; }));
     EXPECT_EQ(recordA->BytesSent(), 8u);
     EXPECT_EQ(recordGone->BytesSent(), 0u);
-    EXPECT_EQ(server->Totals().Sent(), 11);
-    packets->Flush();
-    EXPECT_EQ(packets->Count(), 3);
+    ASSERT_TRUE(WaitUntil([&] {
+        packets->Flush();
+        return packets->Count() == 3;
+    }));
 }
 
 TEST_P(TcpServerTest, ManyClientsAtOnceEachGetTheirOwnEchoesInOrder)

@@ -4,7 +4,7 @@
 #include "shell/AppSettings.h"
 #include "shell/LogData.h"
 #include "shell/Shell.h"
-#include "sockets/StopAll.h"
+#include "shell/StopAll.h"
 
 #include <QList>
 #include <QMainWindow>

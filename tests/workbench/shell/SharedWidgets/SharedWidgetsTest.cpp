@@ -5,7 +5,7 @@
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/ConsoleBox.h"
 #include "shell/ui/shared/HexView.h"
-#include "shell/ui/shared/PacketListView.h"
+#include "sockets/ui/PacketListView.h"
 #include "sockets/RequestList.h"
 
 

@@ -9,7 +9,7 @@
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/UIMain.h"
 #include "shell/ui/shared/Console.h"
-#include "shell/ui/shared/PacketListView.h"
+#include "sockets/ui/PacketListView.h"
 #include "sockets/RequestList.h"
 #include "sockets/TcpConnectionListModel.h"
 #include "sockets/TcpServerConnection.h"

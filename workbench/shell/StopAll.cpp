@@ -1,4 +1,4 @@
-#include "sockets/StopAll.h"
+#include "shell/StopAll.h"
 
 #include "shell/Shell.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ui/shared/PacketListView.h"
+#include "sockets/ui/PacketListView.h"
 
 #include "shell/Prompts.h"
 #include "shell/ui/shared/HexView.h"
