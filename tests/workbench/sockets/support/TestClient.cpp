@@ -62,6 +62,14 @@ bool TTestClient::Connect(const QString& host, quint16 port)
     return true;
 }
 
+QByteArray TTestClient::ReceiveAvailable()
+{
+    QByteArray data(1 << 20, Qt::Uninitialized);
+    const ssize_t got = ::recv(m_descriptor, data.data(), static_cast<size_t>(data.size()), MSG_DONTWAIT);
+    data.resize(got > 0 ? got : 0);
+    return data;
+}
+
 bool TTestClient::Send(const QByteArray& data)
 {
     qsizetype done = 0;

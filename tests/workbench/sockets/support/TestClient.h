@@ -25,6 +25,8 @@ public:
     QByteArray ReceiveUntilClosed(bool& closed, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Half-closes: the server sees the end of what this client sends.
     void FinishSending();
+    // Whatever has arrived, without waiting (at most 1 MB).
+    QByteArray ReceiveAvailable();
     // Closes this end.
     void Close();
     bool Open() const { return m_descriptor >= 0; }
