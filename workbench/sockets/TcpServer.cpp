@@ -142,9 +142,13 @@ bool TTCPServer::OpenListeners(QString& error)
     std::vector<std::unique_ptr<Platform::TTcpListener>> taken;
     const int picks = m_port == 0 ? PortPicks : 1;
     for (int pick = 0; pick < picks; ++pick) {
-        auto first = Platform::TTcpListener::Listen(Platform::TIpFamily::IPv4, m_port, backlog, error);
+        QString error4;
+        auto first = Platform::TTcpListener::Listen(Platform::TIpFamily::IPv4, m_port, backlog, error4);
         if (first == nullptr) {
-            error = QStringLiteral("IPv4: ") + error;
+            // Out of ports to pick after IPv6 refused them: that is the cause.
+            if (taken.empty()) {
+                error = QStringLiteral("IPv4: ") + error4;
+            }
             return false;
         }
         // IPv6 on the same port, where the system has it.
