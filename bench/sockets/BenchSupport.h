@@ -67,6 +67,38 @@ inline bool ShowWidget(QWidget& widget, int width, int height)
 }
 
 // Whether a benchmark runs: all run without keys, else those whose key is named.
+// The median of a few measurements.
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Starts the process's peak resident memory over from what it holds now.
+inline void ResetPeakRss()
+{
+    if (FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", file);
+        std::fclose(file);
+    }
+}
+
+// The process's peak resident memory (VmHWM) in megabytes.
+inline double PeakRssMb()
+{
+    double kb = 0;
+    if (FILE* file = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) {
+                break;
+            }
+        }
+        std::fclose(file);
+    }
+    return kb / 1024.0;
+}
+
 inline bool Wanted(const QStringList& keys, std::initializer_list<const char*> own)
 {
     if (keys.isEmpty()) {

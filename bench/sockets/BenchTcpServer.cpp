@@ -224,7 +224,8 @@ void BenchAccept(TTabWindow& window)
 }
 
 // Seconds to send MirrorBytes through an echo at `port` and read them back.
-double EchoSeconds(quint16 port, const std::function<void()>& waitWhile, std::atomic<bool>& done)
+double EchoSeconds(quint16 port, const std::function<void()>& waitWhile, std::atomic<bool>& done,
+                   qint64 total = MirrorBytes)
 {
     TTestClient client;
     if (!client.Connect(QStringLiteral("127.0.0.1"), port)) {
@@ -236,8 +237,8 @@ double EchoSeconds(quint16 port, const std::function<void()>& waitWhile, std::at
     QElapsedTimer timer;
     timer.start();
     std::thread reader([&] {
-        while (echoed < MirrorBytes) {
-            const QByteArray got = client.Receive(std::min<qsizetype>(Chunk, MirrorBytes - echoed), std::chrono::seconds(30));
+        while (echoed < total) {
+            const QByteArray got = client.Receive(std::min<qsizetype>(Chunk, total - echoed), std::chrono::seconds(30));
             if (got.isEmpty()) {
                 break;
             }
@@ -246,7 +247,7 @@ double EchoSeconds(quint16 port, const std::function<void()>& waitWhile, std::at
         done = true;
     });
     std::thread writer([&] {
-        for (qsizetype sent = 0; sent < MirrorBytes; sent += Chunk) {
+        for (qsizetype sent = 0; sent < total; sent += Chunk) {
             if (!client.Send(chunk)) {
                 break;
             }
@@ -256,35 +257,93 @@ double EchoSeconds(quint16 port, const std::function<void()>& waitWhile, std::at
     writer.join();
     reader.join();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    return echoed == MirrorBytes ? seconds : -1;
+    return echoed == total ? seconds : -1;
 }
 
+// Our echo through "Reply mirrored data" in the tab, then socat's, five
+// times each in turn; the median of each.
 void BenchMirror(TTabWindow& window)
 {
     TTCPServer& server = window.tab->Server();
     server.SetDefaultAction(TDataAction::ReplyMirror);
-    window.tab->SwitchServer(true);
-    std::atomic<bool> done{false};
-    // The window runs meanwhile: lines and rows are put in place as usual.
-    const double ours = EchoSeconds(server.ListeningPort(), [&] { RunUntil([&] { return done.load(); }); }, done);
-    window.tab->SwitchServer(false);
-
     TSocat socat;
-    if (!socat.Start({}, QStringLiteral("PIPE"))) {
+    if (!socat.Start({QStringLiteral("fork")}, QStringLiteral("PIPE"))) {
         std::fprintf(stderr, "socat did not start\n");
         return;
     }
-    const double reference = EchoSeconds(socat.port, [&] {
-        while (!done.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int run = 0; run < 5; ++run) {
+        window.tab->SwitchServer(true);
+        std::atomic<bool> done{false};
+        // The window runs meanwhile: lines and rows are put in place as usual.
+        ours.push_back(EchoSeconds(server.ListeningPort(), [&] { RunUntil([&] { return done.load(); }); }, done));
+        window.tab->SwitchServer(false);
+        window.packets.Clear();
+        theirs.push_back(EchoSeconds(socat.port, [&] {
+            while (!done.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }, done));
+        if (ours.back() <= 0 || theirs.back() <= 0) {
+            std::fprintf(stderr, "an echo did not complete (ours %.2f s, socat %.2f s)\n", ours.back(), theirs.back());
+            return;
         }
-    }, done);
-    if (ours <= 0 || reference <= 0) {
-        std::fprintf(stderr, "an echo did not complete (ours %.2f s, socat %.2f s)\n", ours, reference);
-        return;
     }
-    std::printf("bench tcp_mirror_vs_socat_ratio = %.2f (goal 0.7; %.0f MB/s against socat's %.0f MB/s)\n",
-                reference / ours, MirrorBytes / 1048576.0 / ours, MirrorBytes / 1048576.0 / reference);
+    const double mine = Median(ours);
+    const double reference = Median(theirs);
+    std::printf("bench tcp_mirror_vs_socat_ratio = %.2f (goal 1.0; median of 5: %.0f MB/s against socat's %.0f MB/s)\n",
+                reference / mine, MirrorBytes / 1048576.0 / mine, MirrorBytes / 1048576.0 / reference);
+    std::fflush(stdout);
+}
+
+// Peak resident memory while 1 GB streams through "Reply mirrored data"
+// with the default packet memory budget.
+void BenchMirrorMemory(TTabWindow& window)
+{
+    TTCPServer& server = window.tab->Server();
+    server.SetDefaultAction(TDataAction::ReplyMirror);
+    window.packets.Clear();
+    window.tab->SwitchServer(true);
+    ResetPeakRss();
+    const double before = PeakRssMb();
+    std::atomic<bool> done{false};
+    const double seconds = EchoSeconds(server.ListeningPort(), [&] { RunUntil([&] { return done.load(); }); }, done,
+                                       1LL << 30);
+    RunUntil([] { return true; });
+    const double peak = PeakRssMb();
+    window.tab->SwitchServer(false);
+    const double budget = window.packets.Pool().Budget() / 1048576.0;
+    std::printf("bench tcp_mirror_1gb_peak_rss_mb = %.0f MB (goal %.0f; %.0f MB at start, 2 GB recorded in %.1f s)\n",
+                peak, budget + 64, before, seconds);
+    window.packets.Clear();
+    std::fflush(stdout);
+}
+
+// How long "Send to all" holds the window with ten peers that read nothing.
+void BenchSendToAllStalled(TTabWindow& window)
+{
+    TTCPServer& server = window.tab->Server();
+    server.SetDefaultAction(TDataAction::Ignore);
+    window.tab->SwitchServer(true);
+    std::vector<std::unique_ptr<TTestClient>> peers;
+    for (int i = 0; i < 10; ++i) {
+        peers.push_back(std::make_unique<TTestClient>());
+        peers.back()->Connect(QStringLiteral("127.0.0.1"), server.ListeningPort());
+    }
+    RunUntil([&] { return server.LiveConnections() == 10; });
+    const QByteArray data(16 << 20, 's');
+    QElapsedTimer timer;
+    timer.start();
+    server.SendToAll(data);
+    const double call = timer.nsecsElapsed() / 1e6;
+    // The window's longest gap while the sends run into the stalled peers.
+    timer.restart();
+    const double gap = RunUntil([&] { return timer.elapsed() > 2000; });
+    std::printf("bench send_to_all_stalled_ui_block_ms = %.1f ms (goal 50; the call took %.1f ms)\n",
+                std::max(call, gap), call);
+    window.tab->SwitchServer(false);
+    std::fflush(stdout);
 }
 
 void BenchLog(TTabWindow& window)
@@ -321,7 +380,9 @@ int main(int argc, char** argv)
     const bool accept = Wanted(keys, {"tcp_accept_1000_s", "tcp_accept_ui_gap_ms", "tcp_accept_1000_socat_s"});
     const bool mirror = Wanted(keys, {"tcp_mirror_vs_socat_ratio"});
     const bool log = Wanted(keys, {"tcp_log_10mb_ui_gap_ms"});
-    if (!accept && !mirror && !log) {
+    const bool memory = Wanted(keys, {"tcp_mirror_1gb_peak_rss_mb"});
+    const bool stalled = Wanted(keys, {"send_to_all_stalled_ui_block_ms"});
+    if (!accept && !mirror && !log && !memory && !stalled) {
         return 0;
     }
     RaiseDescriptorLimit();
@@ -334,6 +395,12 @@ int main(int argc, char** argv)
     }
     if (log) {
         BenchLog(window);
+    }
+    if (memory) {
+        BenchMirrorMemory(window);
+    }
+    if (stalled) {
+        BenchSendToAllStalled(window);
     }
     if (mirror) {
         BenchMirror(window);

@@ -69,6 +69,12 @@ bool WriteAll(int fd, QByteArrayView data)
 
 bool WriteFileAtomically(const QString& path, QByteArrayView data, bool syncToDisk, QString* error)
 {
+    return WriteFileAtomically(path, [data](const TAtomicWrite& write) { return write(data); }, syncToDisk, error);
+}
+
+bool WriteFileAtomically(const QString& path, const std::function<bool(const TAtomicWrite& write)>& produce,
+                         bool syncToDisk, QString* error)
+{
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const QByteArray name = QFile::encodeName(info.fileName());
@@ -111,8 +117,14 @@ bool WriteFileAtomically(const QString& path, QByteArrayView data, bool syncToDi
 
     if (replacing && S_ISREG(present.st_mode) && ::fchmod(temp.Get(), present.st_mode & 07777) != 0)
         return discard(QStringLiteral("Cannot keep the permissions of \"%1\"").arg(path));
-    if (!WriteAll(temp.Get(), data))
+    bool written = true;
+    const bool produced = produce([&](QByteArrayView piece) { return written = written && WriteAll(temp.Get(), piece); });
+    if (!written)
         return discard(QStringLiteral("Cannot write \"%1\"").arg(path));
+    if (!produced) {
+        errno = ECANCELED;
+        return discard(QStringLiteral("Cannot write \"%1\"").arg(path));
+    }
     if (syncToDisk && ::fsync(temp.Get()) != 0)
         return discard(QStringLiteral("Cannot flush \"%1\" to the disk").arg(path));
     if (!temp.Close())

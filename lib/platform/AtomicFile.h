@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace Platform {
 
 // Replaces the file at `path` with `data` as one step: the bytes go to a new
@@ -13,5 +15,13 @@ namespace Platform {
 // file is left behind, the result is false and `error` says why.
 bool WriteFileAtomically(const QString& path, QByteArrayView data, bool syncToDisk = true,
                          QString* error = nullptr);
+
+// The same for content made piece by piece, so it never has to be in memory
+// whole: `produce` hands each piece to the writer it is given, which returns
+// false once writing failed; `produce` returns false to give up (nothing is
+// replaced then).
+using TAtomicWrite = std::function<bool(QByteArrayView piece)>;
+bool WriteFileAtomically(const QString& path, const std::function<bool(const TAtomicWrite& write)>& produce,
+                         bool syncToDisk = true, QString* error = nullptr);
 
 } // namespace Platform

@@ -19,6 +19,11 @@ struct TAppSettings {
     // A moved splitter resizes the columns of every tab.
     bool SyncSplitSizes = false;
     bool UseEdgeWebView = true;
+    // Megabytes of packet bytes the socket tools keep in memory together;
+    // older ones go to a scratch file.
+    int PacketMemoryMB = 256;
+    static constexpr int PacketMemoryMinMB = 16;
+    static constexpr int PacketMemoryMaxMB = 65536;
     // 0 "Handled by application", 1 "Quiet", 2 "Reduced".
     std::uint8_t ExceptionHandling = 2;
     // Header and body editor texts of a new project.

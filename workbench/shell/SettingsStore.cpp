@@ -26,6 +26,7 @@ const QString kExceptionHandling = QStringLiteral("Exception handling");
 const QString kLoadLastProject = QStringLiteral("Load last project on startup");
 const QString kSyncSplitSizes = QStringLiteral("Sync split menu sizes");
 const QString kUseEdgeWebView = QStringLiteral("Use Edge WebView2");
+const QString kPacketMemory = QStringLiteral("Packet memory (MB)");
 
 constexpr int kExceptionHandlingMax = 2;
 
@@ -117,6 +118,8 @@ void TSettingsStore::ReadConfig(const Tamb::TIniFile& ini, TAppSettings& setting
     settings.LoadLastProject = ini.ReadBool(kGeneral, kLoadLastProject, defaults.LoadLastProject);
     settings.SyncSplitSizes = ini.ReadBool(kGeneral, kSyncSplitSizes, defaults.SyncSplitSizes);
     settings.UseEdgeWebView = ini.ReadBool(kModules, kUseEdgeWebView, defaults.UseEdgeWebView);
+    settings.PacketMemoryMB = std::clamp(ini.ReadInteger(kModules, kPacketMemory, defaults.PacketMemoryMB),
+                                         TAppSettings::PacketMemoryMinMB, TAppSettings::PacketMemoryMaxMB);
 }
 
 void TSettingsStore::WriteConfig(Tamb::TIniFile& ini, const TAppSettings& settings)
@@ -128,6 +131,7 @@ void TSettingsStore::WriteConfig(Tamb::TIniFile& ini, const TAppSettings& settin
     ini.WriteBool(kGeneral, kLoadLastProject, settings.LoadLastProject);
     ini.WriteBool(kGeneral, kSyncSplitSizes, settings.SyncSplitSizes);
     ini.WriteBool(kModules, kUseEdgeWebView, settings.UseEdgeWebView);
+    ini.WriteInteger(kModules, kPacketMemory, settings.PacketMemoryMB);
 }
 
 } // namespace Larkspan

@@ -74,18 +74,27 @@ TPacketExportFormat ExportFormatForPath(const QString& path)
                                                                        : TPacketExportFormat::HexDump;
 }
 
-QByteArray ExportPackets(const std::vector<TServerRequest>& packets, TPacketExportFormat format)
+QByteArray ExportHeader(TPacketExportFormat format)
+{
+    return format == TPacketExportFormat::Csv ? QByteArray("Time,Direction,Peer,Size,Payload\r\n") : QByteArray();
+}
+
+QByteArray ExportPacket(const TServerRequest& packet, TPacketExportFormat format)
 {
     QByteArray out;
     if (format == TPacketExportFormat::Csv) {
-        out += "Time,Direction,Peer,Size,Payload\r\n";
+        AppendCsv(out, packet);
+    } else {
+        AppendDump(out, packet);
     }
+    return out;
+}
+
+QByteArray ExportPackets(const std::vector<TServerRequest>& packets, TPacketExportFormat format)
+{
+    QByteArray out = ExportHeader(format);
     for (const TServerRequest& packet : packets) {
-        if (format == TPacketExportFormat::Csv) {
-            AppendCsv(out, packet);
-        } else {
-            AppendDump(out, packet);
-        }
+        out += ExportPacket(packet, format);
     }
     return out;
 }

@@ -19,6 +19,9 @@ enum class TPacketExportFormat { Csv, HexDump };
 // A ".csv" file gets CSV, anything else the hex dump.
 TPacketExportFormat ExportFormatForPath(const QString& path);
 QByteArray ExportPackets(const std::vector<TServerRequest>& packets, TPacketExportFormat format);
+// The same, one packet at a time: the header, then each packet's text.
+QByteArray ExportHeader(TPacketExportFormat format);
+QByteArray ExportPacket(const TServerRequest& packet, TPacketExportFormat format);
 
 // The bytes as two-digit hex pairs separated by spaces ("0a ff 41").
 QString HexPairs(const QByteArray& data);

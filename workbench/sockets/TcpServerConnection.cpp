@@ -46,7 +46,7 @@ bool TTCPServerConnection::TakeQueuedSend(QByteArray& data)
         return false;
     }
     data = std::move(m_sends.front());
-    m_sends.pop_front();
+    m_sends.erase(m_sends.begin());
     return true;
 }
 

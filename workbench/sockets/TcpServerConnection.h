@@ -8,9 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Platform {
 class TTcpConnection;
@@ -82,7 +82,8 @@ private:
     std::atomic<bool> m_listed{true};
     std::atomic<qint64> m_lastActivity;
     std::mutex m_sendMutex;
-    std::deque<QByteArray> m_sends;
+    // Empty for almost every connection, so nothing is allocated for it.
+    std::vector<QByteArray> m_sends;
     bool m_draining = false;
 };
 

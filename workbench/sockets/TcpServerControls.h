@@ -7,7 +7,7 @@
 namespace Larkspan {
 
 // What a project keeps of the "TCP Server" tab, with the values of a new
-// project. The two hex switches come after the others.
+// project. The two hex switches and the idle limit come after the others.
 struct TTCPServerControls {
     int Port = 0;
     int MaxConnections = 25;
@@ -17,6 +17,7 @@ struct TTCPServerControls {
     QString SendToAllText;
     bool HexSend = false;
     bool HexDefaultReply = false;
+    int IdleTimeout = 0; // seconds; 0: no limit
 };
 
 } // namespace Larkspan

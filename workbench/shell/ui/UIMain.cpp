@@ -17,7 +17,6 @@
 #include "shell/ui/WidgetPrompts.h"
 
 #include "shell/SettingsStore.h"
-#include "sockets/RequestList.h"
 
 #include "Tamb/IniFiles/IniFile.h"
 #include "Tamb/SystemThreads/HandOff.h"
@@ -373,7 +372,6 @@ void TMain::FormCreate()
 {
     RunGuarded([this] {
         InstallExceptionHandler();
-        CreatePacketLists();
         ComputeDataFolder();
         ShowFirstTab();
         RunLoggingFailure(QStringLiteral("Could not load settings. Error: "), [this] { SettingsLoad(); });
@@ -388,18 +386,6 @@ void TMain::InstallExceptionHandler()
 {
     if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
         app->SetExceptionHandler([this](QObject* sender, const QString& message) { HandleException(sender, message); });
-    }
-}
-
-void TMain::CreatePacketLists()
-{
-    using K = TRequestList::TRowKind;
-    const std::pair<TToolTab, K> lists[] = {
-        {TToolTab::TcpServer, K::WithHost}, {TToolTab::TcpClient, K::Plain}, {TToolTab::UdpClient, K::Plain},
-        {TToolTab::UdpServer, K::WithHost}, {TToolTab::WebSockets, K::Plain},
-    };
-    for (const auto& [tab, kind] : lists) {
-        m_requestLists[static_cast<int>(tab)] = RegisterForRelease(std::make_unique<TRequestList>(kind));
     }
 }
 
@@ -421,11 +407,13 @@ void TMain::RunLoggingFailure(const QString& warning, const std::function<void()
 void TMain::SettingsLoad()
 {
     TSettingsStore(m_dataFolder).Load(m_appSettings);
+    emit settingsChanged();
 }
 
 void TMain::SettingsSave()
 {
     TSettingsStore(m_dataFolder).Save(m_appSettings);
+    emit settingsChanged();
 }
 
 void TMain::StatusLoad()

@@ -154,8 +154,10 @@ public:
     // Connects a menu command to `work`, guarded by HandleException.
     void ConnectCommand(TMenuCommand command, const std::function<void()>& work);
 
-    // The packet list of a socket tool's tab; null for the other tabs.
+    // The packet list of a socket tool's tab; null for the other tabs. The
+    // socket tools make them (`CreatePacketLists`) and hand them over.
     TRequestList* RequestList(TToolTab tab) const { return m_requestLists[static_cast<int>(tab)]; }
+    void SetRequestList(TToolTab tab, TRequestList* list) { m_requestLists[static_cast<int>(tab)] = list; }
     // What every socket tool and the port scanner register to be stopped by
     // StopAll, with the `NetworkToolsUsed` flag.
     TStopAll& StopAllRegistry() { return m_stopAll; }
@@ -174,6 +176,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void AddRelease(std::function<void()> release) override;
 
+signals:
+    // The program settings were read or saved.
+    void settingsChanged();
+
 private:
     struct TToolPage {
         QSplitter* splitter = nullptr;
@@ -190,7 +196,6 @@ private:
 
     void FormCreate();
     void InstallExceptionHandler();
-    void CreatePacketLists();
     void ComputeDataFolder();
     void LoadVendorTable();
     // Starts reading the table in the background, once.

@@ -174,6 +174,20 @@ QWidget* TFormSettings::BuildModulesPage()
     m_useEdgeWebView = AddCheck(AddGroup(layout, QStringLiteral("Render preview")),
                                 QStringLiteral("Use Microsoft Edge WebView2 instead of Internet Explorer (restart required)"),
                                 QStringLiteral("UseEdgeWebViewBox"));
+
+    QVBoxLayout* packets = AddGroup(layout, QStringLiteral("Socket tools"));
+    auto* memoryRow = new QHBoxLayout;
+    auto* memoryLabel = new QLabel(QStringLiteral("Packet list memory (MB):"));
+    m_packetMemory = new QSpinBox;
+    m_packetMemory->setObjectName(QStringLiteral("PacketMemoryBox"));
+    m_packetMemory->setRange(TAppSettings::PacketMemoryMinMB, TAppSettings::PacketMemoryMaxMB);
+    m_packetMemory->setAccessibleName(QStringLiteral("Packet list memory (MB):"));
+    m_packetMemory->setToolTip(QStringLiteral("Packet bytes beyond this go to a temporary file that is deleted at exit."));
+    memoryLabel->setBuddy(m_packetMemory);
+    memoryRow->addWidget(memoryLabel);
+    memoryRow->addWidget(m_packetMemory);
+    memoryRow->addStretch(1);
+    packets->addLayout(memoryRow);
     return page;
 }
 
@@ -223,6 +237,7 @@ void TFormSettings::ShowSettings()
     m_syncSplitSizes->setChecked(settings.SyncSplitSizes);
     m_loadLastProject->setChecked(settings.LoadLastProject);
     m_useEdgeWebView->setChecked(settings.UseEdgeWebView);
+    m_packetMemory->setValue(settings.PacketMemoryMB);
     m_exceptionHandling->setCurrentIndex(settings.ExceptionHandling);
 }
 
@@ -240,6 +255,7 @@ void TFormSettings::SaveClick()
 {
     TAppSettings& settings = m_main.AppSettings();
     settings.UseEdgeWebView = m_useEdgeWebView->isChecked();
+    settings.PacketMemoryMB = m_packetMemory->value();
     settings.DefaultHeaders = m_dHead;
     settings.DefaultBody = m_dBody;
     if (m_theme->currentIndex() >= 0)

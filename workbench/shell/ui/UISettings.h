@@ -57,6 +57,7 @@ private:
     QCheckBox* m_syncSplitSizes = nullptr;
     QCheckBox* m_loadLastProject = nullptr;
     QCheckBox* m_useEdgeWebView = nullptr;
+    QSpinBox* m_packetMemory = nullptr;
     QComboBox* m_exceptionHandling = nullptr;
 };
 

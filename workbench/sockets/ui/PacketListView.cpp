@@ -154,13 +154,23 @@ void TPacketListView::ExportPackets()
         return;
     }
     m_requests.Flush();
-    std::vector<TServerRequest> packets;
-    packets.reserve(static_cast<std::size_t>(m_requests.Count()));
-    for (int record = 0; record < m_requests.Count(); ++record) {
-        packets.push_back(m_requests.GetRequest(record));
-    }
+    // Packet by packet: a capture beyond the memory budget is read back from
+    // its scratch file as it is written, never held whole.
+    const TPacketExportFormat format = ExportFormatForPath(*path);
+    const int count = m_requests.Count();
+    const auto produce = [&](const Platform::TAtomicWrite& write) {
+        if (!write(ExportHeader(format))) {
+            return false;
+        }
+        for (int record = 0; record < count; ++record) {
+            if (!write(ExportPacket(m_requests.GetRequest(record), format))) {
+                return false;
+            }
+        }
+        return true;
+    };
     QString error;
-    if (!Platform::WriteFileAtomically(*path, Larkspan::ExportPackets(packets, ExportFormatForPath(*path)), true, &error)) {
+    if (!Platform::WriteFileAtomically(*path, produce, true, &error)) {
         m_prompts.Warning(QStringLiteral("Could not export the packets. Error: ") + error);
     }
 }

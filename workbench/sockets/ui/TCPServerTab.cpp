@@ -148,6 +148,11 @@ QWidget* TTCPServerTab::BuildSettings()
     form->addRow(QStringLiteral("Maximum connection count:"), m_maxConnections);
     form->addRow(QStringLiteral("Terminate wait time(ms):"), m_terminateWait);
     form->addRow(QStringLiteral("Listen queue"), m_listenQueue);
+    // Beyond the classic settings: 0 keeps idle connections open for good.
+    m_idleTimeout =
+        NumberBox(QStringLiteral("IdleTimeoutBox"), QStringLiteral("Idle timeout (s)"), 0, defaults.IdleTimeout, client);
+    m_idleTimeout->setToolTip(QStringLiteral("Closes a connection that sends nothing for this long (0: never)."));
+    form->addRow(QStringLiteral("Idle timeout (s)"), m_idleTimeout);
 
     m_defaultAction = new QComboBox(client);
     m_defaultAction->setObjectName(QStringLiteral("ComboBox3"));
@@ -200,6 +205,7 @@ QWidget* TTCPServerTab::BuildSettings()
     connect(m_maxConnections, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetMaxConnections(value); });
     connect(m_terminateWait, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetTerminateWaitTime(value); });
     connect(m_listenQueue, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetListenQueue(value); });
+    connect(m_idleTimeout, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetIdleTimeout(value); });
     connect(m_defaultAction, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_server->SetDefaultAction(DataActionFromNumber(index).value_or(TDataAction::Ignore));
     });
@@ -460,6 +466,7 @@ TTCPServerControls TTCPServerTab::SaveControls() const
     controls.SendToAllText = m_sendText->text();
     controls.HexSend = m_hexSend->isChecked();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
+    controls.IdleTimeout = m_idleTimeout->value();
     return controls;
 }
 
@@ -475,6 +482,7 @@ void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
     m_sendText->setText(controls.SendToAllText);
     m_hexSend->setChecked(controls.HexSend);
     m_hexDefaultReply->setChecked(controls.HexDefaultReply);
+    m_idleTimeout->setValue(controls.IdleTimeout);
     // Pushed explicitly: a box already showing the value emits nothing.
     PushSettings();
 }
@@ -485,6 +493,7 @@ void TTCPServerTab::PushSettings()
     m_server->SetMaxConnections(m_maxConnections->value());
     m_server->SetTerminateWaitTime(m_terminateWait->value());
     m_server->SetListenQueue(m_listenQueue->value());
+    m_server->SetIdleTimeout(m_idleTimeout->value());
     m_server->SetDefaultAction(DataActionFromNumber(m_defaultAction->currentIndex()).value_or(TDataAction::Ignore));
     m_server->SetAcceptNewConnections(m_acceptNew->isChecked());
 }

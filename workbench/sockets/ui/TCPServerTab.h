@@ -116,6 +116,7 @@ private:
     QSpinBox* m_maxConnections = nullptr;
     QSpinBox* m_terminateWait = nullptr;
     QSpinBox* m_listenQueue = nullptr;
+    QSpinBox* m_idleTimeout = nullptr;
     QComboBox* m_defaultAction = nullptr;
     QCheckBox* m_acceptNew = nullptr;
     QRadioButton* m_online = nullptr;

@@ -106,6 +106,13 @@ TEST(SettingsRules, MissingKeysGiveDefaultsExceptErrorHandlingWhichKeepsItsValue
     EXPECT_EQ(settings.ThemeIndex, 0);
 }
 
+TEST(SettingsRules, PacketMemoryIsClampedToItsRange)
+{
+    EXPECT_EQ(Read("[Modules]\nPacket memory (MB)=1\n", {}).PacketMemoryMB, TAppSettings::PacketMemoryMinMB);
+    EXPECT_EQ(Read("[Modules]\nPacket memory (MB)=99999999\n", {}).PacketMemoryMB, TAppSettings::PacketMemoryMaxMB);
+    EXPECT_EQ(Read("[Modules]\n", {}).PacketMemoryMB, 256);
+}
+
 TEST(SettingsRules, ConfigIsWrittenInItsOrder)
 {
     TAppSettings settings;
@@ -126,7 +133,8 @@ TEST(SettingsRules, ConfigIsWrittenInItsOrder)
                                         "Exception handling=0\r\n"
                                         "\r\n"
                                         "[Modules]\r\n"
-                                        "Use Edge WebView2=1\r\n"));
+                                        "Use Edge WebView2=1\r\n"
+                                        "Packet memory (MB)=256\r\n"));
 }
 
 TEST_F(SettingsStore, SaveAndLoadRoundTripEverySetting)

@@ -6,6 +6,7 @@
 #include "shell/ui/shared/ConsoleBox.h"
 #include "shell/ui/shared/HexView.h"
 #include "sockets/ui/PacketListView.h"
+#include "sockets/ui/PacketLists.h"
 #include "sockets/RequestList.h"
 
 
@@ -335,6 +336,7 @@ private slots:
     {
         TScriptedPrompts prompts;
         auto main = std::make_unique<TMain>(&prompts);
+        CreatePacketLists(*main);
         const std::pair<TToolTab, TRequestList::TRowKind> expected[] = {
             {TToolTab::TcpServer, TRequestList::TRowKind::WithHost},
             {TToolTab::UdpServer, TRequestList::TRowKind::WithHost},

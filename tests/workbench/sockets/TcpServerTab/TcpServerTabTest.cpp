@@ -10,6 +10,7 @@
 #include "shell/ui/UIMain.h"
 #include "shell/ui/shared/Console.h"
 #include "sockets/ui/PacketListView.h"
+#include "sockets/ui/PacketLists.h"
 #include "sockets/RequestList.h"
 #include "sockets/TcpConnectionListModel.h"
 #include "sockets/TcpServerConnection.h"
@@ -104,6 +105,7 @@ private slots:
     {
         m_prompts = std::make_unique<TScriptedPrompts>();
         m_main = std::make_unique<TMain>(m_prompts.get());
+        CreatePacketLists(*m_main);
         QWidget* area = m_main->WorkArea(TToolTab::TcpServer);
         m_tab = new TTCPServerTab(*m_main, m_main->StopAllRegistry(), *m_main->RequestList(TToolTab::TcpServer),
                                   m_main->ConfigPanels(TToolTab::TcpServer), area);
