@@ -49,7 +49,7 @@ QWidget* TUPnPTab::BuildControls()
 {
     auto* panel = new TCategoryPanel(QStringLiteral("UPnP settings"));
     panel->setObjectName(QStringLiteral("UPnPSettings"));
-    panel->SetExpandedHeight(300);
+    panel->SetExpandedHeight(260);
     QWidget* client = panel->ClientArea();
     QVBoxLayout* layout = panel->ClientLayout();
 
@@ -92,6 +92,7 @@ QWidget* TUPnPTab::BuildControls()
     buttons->addWidget(clearButton);
     buttons->addStretch();
     layout->addLayout(buttons);
+    layout->addStretch();
 
     connect(registerButton, &QPushButton::clicked, this, [this] { ButtonClick(false); });
     connect(unregisterButton, &QPushButton::clicked, this, [this] { ButtonClick(true); });
