@@ -11,6 +11,12 @@
 //   bench discovery_254_vs_fping_ratio = X (goal 1.0)  discovery, no ports, ping timeout 100, limit
 //                                                      255, 127.0.0.1-254 in a namespace where every
 //                                                      even address drops echo requests, over fping
+//   bench scan_20_hosts_ping_on_found_ratio = X (goal 1.0)
+//                                                      default settings (ping on, limit 8, ping timeout
+//                                                      100 ms), 127.0.0.10-29 with ports 1-1024,3389,8000
+//                                                      in a namespace where every fourth address drops echo
+//                                                      requests and ports 9-12 and 113 are filtered: hosts
+//                                                      found over hosts fping finds (median of 5 alternating)
 //
 // Open ports (and answering hosts) found must equal the peer's; a difference
 // is reported on stderr. Usage: bench_port_scan [KEY...]
@@ -318,12 +324,63 @@ void BenchDiscoveryInside()
     Report("discovery_254_vs_fping_ratio", scan, fping, found, alive, "fping");
 }
 
-void BenchDiscovery(const QString& self)
+// Inside the lab namespace that tests/peers/ping-namespace makes.
+void BenchHostsFoundInside()
+{
+    if (qEnvironmentVariableIsSet("PING_NAMESPACE_MISSING")) {
+        std::fprintf(stderr, "scan_20_hosts_ping_on_found_ratio skipped: %s\n",
+                     qPrintable(qEnvironmentVariable("PING_NAMESPACE_MISSING")));
+        return;
+    }
+    TPeers peers;
+    const quint16 listener = peers.Silent("0.0.0.0");
+    TPortScanSettings settings; // the tab's defaults
+    QStringList hosts;
+    for (int host = 10; host <= 29; ++host) {
+        hosts.append(QStringLiteral("127.0.0.%1").arg(host));
+    }
+    settings.addresses = hosts;
+    for (int port = 1; port <= 1024; ++port) {
+        settings.ports.append(static_cast<quint16>(port));
+    }
+    settings.ports << 3389 << 8000 << listener;
+    std::vector<double> ratios;
+    QSet<QString> alive;
+    QSet<QString> hostsFound;
+    for (int run = 0; run < 5; ++run) {
+        QByteArray output;
+        ProcessSeconds(QStringLiteral("fping"),
+                       QStringList{QStringLiteral("-a"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("0"),
+                                   QStringLiteral("-t"), QStringLiteral("100")}
+                           + hosts,
+                       &output);
+        alive.clear();
+        for (const QString& line : QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts)) {
+            alive.insert(line.trimmed());
+        }
+        QSet<QString> found;
+        ScanSeconds(settings, &found);
+        hostsFound.clear();
+        for (const QString& entry : std::as_const(found)) {
+            hostsFound.insert(entry.section(u':', 0, 0));
+        }
+        ratios.push_back(alive.isEmpty() ? 0.0 : double(hostsFound.size()) / double(alive.size()));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("bench scan_20_hosts_ping_on_found_ratio = %.2f (goal 1.0)\n", ratios[2]);
+    std::fflush(stdout);
+    if (hostsFound != alive) {
+        const QSet<QString> missing = QSet<QString>(alive).subtract(hostsFound);
+        std::fprintf(stderr, "scan_20_hosts_ping_on_found_ratio: last run missed %s\n",
+                     qPrintable(QStringList(missing.cbegin(), missing.cend()).join(u' ')));
+    }
+}
+
+void BenchInNamespace(const QString& self, const QString& mode, const QString& key)
 {
     QProcess inside;
     inside.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    inside.start(QStringLiteral(LARKSPAN_PEERS_DIR "/ping-namespace"),
-                 {QStringLiteral("halfdrop"), self, QStringLiteral("--discovery-inside")});
+    inside.start(QStringLiteral(LARKSPAN_PEERS_DIR "/ping-namespace"), {mode, self, key});
     inside.waitForFinished(10 * 60 * 1000);
     std::fputs(inside.readAllStandardOutput().constData(), stdout);
     std::fflush(stdout);
@@ -337,6 +394,10 @@ int main(int argc, char** argv)
     QStringList keys = app.arguments().mid(1);
     if (keys.contains(QStringLiteral("--discovery-inside"))) {
         BenchDiscoveryInside();
+        return 0;
+    }
+    if (keys.contains(QStringLiteral("--hosts-found-inside"))) {
+        BenchHostsFoundInside();
         return 0;
     }
     const auto wanted = [&keys](const char* key) {
@@ -358,7 +419,12 @@ int main(int argc, char** argv)
         BenchUdpAllPorts();
     }
     if (wanted("discovery_254_vs_fping_ratio")) {
-        BenchDiscovery(QCoreApplication::applicationFilePath());
+        BenchInNamespace(QCoreApplication::applicationFilePath(), QStringLiteral("halfdrop"),
+                         QStringLiteral("--discovery-inside"));
+    }
+    if (wanted("scan_20_hosts_ping_on_found_ratio")) {
+        BenchInNamespace(QCoreApplication::applicationFilePath(), QStringLiteral("lab"),
+                         QStringLiteral("--hosts-found-inside"));
     }
     return 0;
 }

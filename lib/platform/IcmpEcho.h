@@ -51,6 +51,8 @@ public:
     static std::unique_ptr<TIcmpEchoSocket> Open(QString* error);
 
     bool IsRaw() const { return m_raw; }
+    // For waiting on it together with other sockets (readable, or an error queued).
+    int Descriptor() const { return m_descriptor; }
 
     // Sends one echo request; false (with the reason) when it could not be sent.
     bool Send(quint32 target, quint16 sequence, QString* error = nullptr);

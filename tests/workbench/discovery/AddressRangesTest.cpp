@@ -177,6 +177,51 @@ TEST(AddressRanges, ValidateAddressReturnsTheExpansionOfOneItem)
     EXPECT_EQ(result.Value(), (QStringList{QStringLiteral("1.2.3.4"), QStringLiteral("1.2.3.5")}));
 }
 
+struct TCidrCase {
+    const char* text;
+    const char* first;  // nullptr: fails
+    const char* last;   // or the message when failing
+    qsizetype count;
+};
+
+class CidrBlocks : public ::testing::TestWithParam<TCidrCase> {};
+
+TEST_P(CidrBlocks, ExpandWithinTheBoundOrFailNamingTheItemAndWhy)
+{
+    const TCidrCase& c = GetParam();
+    const TFallible<QStringList> result = ParseAddressRanges(QString::fromUtf8(c.text), {}, TAddressSyntax{true});
+    if (c.first == nullptr) {
+        ASSERT_FALSE(result.Ok());
+        EXPECT_EQ(result.Message(), QString::fromUtf8(c.last));
+        return;
+    }
+    ASSERT_TRUE(result.Ok()) << result.Message().toStdString();
+    ASSERT_EQ(result.Value().size(), c.count);
+    EXPECT_EQ(result.Value().first(), QString::fromUtf8(c.first));
+    EXPECT_EQ(result.Value().last(), QString::fromUtf8(c.last));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddressRanges, CidrBlocks,
+    ::testing::Values(
+        TCidrCase{"10.0.0.0/24", "10.0.0.0", "10.0.0.255", 256},
+        TCidrCase{"10.0.0.77/30", "10.0.0.76", "10.0.0.79", 4}, // the block that holds the address
+        TCidrCase{"192.168.1.5/32, 10.1.0.0/31", "192.168.1.5", "10.1.0.1", 3},
+        TCidrCase{"10.0.0.0/12", "10.0.0.0", "10.15.255.255", 1048576},
+        TCidrCase{"10.0.0.0/11", nullptr, "Address \"10.0.0.0/11\" names 2097152 addresses; at most 1048576 can be used at once.", 0},
+        TCidrCase{"10.0.0.0/33", nullptr, "Address \"10.0.0.0/33\" is of invalid CIDR format: the prefix length \"33\" is not a number from 0 to 32.", 0},
+        TCidrCase{"10.0.0.256/24", nullptr, "Address \"10.0.0.256/24\" is of invalid CIDR format: \"10.0.0.256\" is not an IPv4 address of four numbers from 0 to 255.", 0},
+        TCidrCase{"10.0.0.1, host_1", nullptr, "Address \"host_1\" is of invalid format: the character \"_\" is not allowed.", 0},
+        TCidrCase{"router/24", nullptr, "Address \"router/24\" is of invalid format: a \"/\" only follows an IPv4 address, as in 10.0.0.0/24.", 0}));
+
+// Off, a block is no recognisable form: logged, nothing listed.
+TEST(AddressRanges, CidrBlocksAreOnlyReadWhenAskedFor)
+{
+    const TFallible<QStringList> result = ParseAddressRanges(QStringLiteral("10.0.0.0/24"), {});
+    ASSERT_TRUE(result.Ok());
+    EXPECT_TRUE(result.Value().isEmpty());
+}
+
 TEST(ExpandIntervals, CombinesLikeAnOdometer)
 {
     const QList<QStringList> lists{{"a", "b"}, {"1", "2", "3"}};

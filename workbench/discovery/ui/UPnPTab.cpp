@@ -5,6 +5,7 @@
 #include "discovery/ui/UPnPStatusDelegate.h"
 #include "shell/Prompts.h"
 #include "shell/Shell.h"
+#include "shell/ui/CategoryPanel.h"
 #include "shell/ui/shared/NamedControls.h"
 
 #include <QAction>
@@ -22,60 +23,76 @@
 
 namespace Larkspan {
 
-TUPnPTab::TUPnPTab(IShell& shell, Platform::IPortMappingGateway& gateway, QWidget* parent)
+TUPnPTab::TUPnPTab(IShell& shell, Platform::IPortMappingGateway& gateway, QWidget* configPanels, QWidget* parent)
     : QWidget(parent)
     , m_shell(shell)
     , m_gateway(gateway)
     , m_ports(new TUPnPPortsModel(this))
 {
     setObjectName(QStringLiteral("UPnPTab"));
-    BuildControls();
+    m_settings = BuildControls();
+    auto* layout = new QVBoxLayout(this);
+    if (configPanels != nullptr && configPanels->layout() != nullptr) {
+        configPanels->layout()->addWidget(m_settings);
+    } else {
+        layout->addWidget(m_settings); // no column: the settings head the tab
+    }
     BuildList();
 }
 
-TUPnPTab::~TUPnPTab() = default;
-
-void TUPnPTab::BuildControls()
+TUPnPTab::~TUPnPTab()
 {
-    auto* layout = new QVBoxLayout(this);
+    delete m_settings.data(); // lives in the configuration column, unless that went first
+}
+
+QWidget* TUPnPTab::BuildControls()
+{
+    auto* panel = new TCategoryPanel(QStringLiteral("UPnP settings"));
+    panel->setObjectName(QStringLiteral("UPnPSettings"));
+    panel->SetExpandedHeight(260);
+    QWidget* client = panel->ClientArea();
+    QVBoxLayout* layout = panel->ClientLayout();
 
     auto* caption = new QLabel(
         QStringLiteral("Do note that you can provide multiple port ranges by separating them using commas. "
                        "Eg: \"192.168.1-10.100, 23,65.2.1-10\" or \"80-90, 45, 34-36\""),
-        this);
+        client);
     caption->setObjectName(QStringLiteral("UPnPCaption"));
     caption->setWordWrap(true);
     layout->addWidget(caption);
 
     auto* form = new QFormLayout;
-    m_portRanges = new QLineEdit(this);
+    // The column is narrow: a field that does not fit beside its caption goes below it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    m_portRanges = new QLineEdit(client);
     m_portRanges->setObjectName(QStringLiteral("Edit7"));
     m_portRanges->setPlaceholderText(QStringLiteral("80-90, 35, 334, 100-200"));
     m_portRanges->setAccessibleName(QStringLiteral("Port ranges:"));
     form->addRow(QStringLiteral("Port ranges:"), m_portRanges);
 
-    m_protocols = new QComboBox(this);
+    m_protocols = new QComboBox(client);
     m_protocols->setObjectName(QStringLiteral("ComboBox6"));
     m_protocols->addItems({QStringLiteral("Both"), QStringLiteral("TCP"), QStringLiteral("UDP")});
     m_protocols->setCurrentIndex(static_cast<int>(TUPnPChoice::TCP));
     m_protocols->setAccessibleName(QStringLiteral("Protocols:"));
     form->addRow(QStringLiteral("Protocols:"), m_protocols);
 
-    m_description = new QLineEdit(this);
+    m_description = new QLineEdit(client);
     m_description->setObjectName(QStringLiteral("Edit6"));
     m_description->setAccessibleName(QStringLiteral("Description (cannot be empty):"));
     form->addRow(QStringLiteral("Description (cannot be empty):"), m_description);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
-    auto* registerButton = NamedControls::Button(QStringLiteral("Register"), QStringLiteral("Button38"), this);
-    auto* unregisterButton = NamedControls::Button(QStringLiteral("Un-Register"), QStringLiteral("Button39"), this);
-    auto* clearButton = NamedControls::Button(QStringLiteral("Clear ports list"), QStringLiteral("Button41"), this);
+    auto* registerButton = NamedControls::Button(QStringLiteral("Register"), QStringLiteral("Button38"), client);
+    auto* unregisterButton = NamedControls::Button(QStringLiteral("Un-Register"), QStringLiteral("Button39"), client);
+    auto* clearButton = NamedControls::Button(QStringLiteral("Clear ports list"), QStringLiteral("Button41"), client);
     buttons->addWidget(registerButton);
     buttons->addWidget(unregisterButton);
     buttons->addWidget(clearButton);
     buttons->addStretch();
     layout->addLayout(buttons);
+    layout->addStretch();
 
     connect(registerButton, &QPushButton::clicked, this, [this] { ButtonClick(false); });
     connect(unregisterButton, &QPushButton::clicked, this, [this] { ButtonClick(true); });
@@ -85,6 +102,7 @@ void TUPnPTab::BuildControls()
     connect(m_portRanges, &QLineEdit::textChanged, this, changed);
     connect(m_description, &QLineEdit::textChanged, this, changed);
     connect(m_protocols, &QComboBox::currentIndexChanged, this, changed);
+    return panel;
 }
 
 void TUPnPTab::BuildList()

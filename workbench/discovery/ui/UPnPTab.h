@@ -3,6 +3,7 @@
 #include "discovery/UPnPControls.h"
 #include "discovery/UPnPRegistration.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -28,7 +29,9 @@ class TUPnPTab final : public QWidget {
     Q_DISABLE_COPY_MOVE(TUPnPTab)
 
 public:
-    TUPnPTab(IShell& shell, Platform::IPortMappingGateway& gateway, QWidget* parent = nullptr);
+    // `configPanels` receives the settings panel (without it the panel heads
+    // the tab); the tab itself holds the list and the gateway view.
+    TUPnPTab(IShell& shell, Platform::IPortMappingGateway& gateway, QWidget* configPanels, QWidget* parent = nullptr);
     ~TUPnPTab() override;
 
     // For the project file.
@@ -46,7 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildControls();
+    QWidget* BuildControls();
     void BuildList();
     void ButtonClick(bool unregister);
     void PopupRegister(bool unregister);
@@ -58,6 +61,7 @@ private:
     IShell& m_shell;
     Platform::IPortMappingGateway& m_gateway;
     TUPnPPortsModel* m_ports;
+    QPointer<QWidget> m_settings;
     QLineEdit* m_portRanges = nullptr;
     QComboBox* m_protocols = nullptr;
     QLineEdit* m_description = nullptr;

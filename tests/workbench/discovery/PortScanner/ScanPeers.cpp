@@ -156,6 +156,13 @@ quint16 TScanPeers::UdpResponder(const QByteArray& answer, quint16 port)
     return port;
 }
 
+bool TScanPeers::UdpServices()
+{
+    Start(QStringLiteral("/usr/bin/python3"),
+          {QStringLiteral(LARKSPAN_PEERS_DIR "/udp-services.py"), QStringLiteral("127.0.0.1")});
+    return WaitForUdp(7); // the echo service, bound last but one, answers once all are
+}
+
 bool WaitForTcp(const QString& address, quint16 port)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {

@@ -36,6 +36,11 @@ public:
     // A responder answering every datagram on 127.0.0.1:port with `answer`.
     quint16 UdpResponder(const QByteArray& answer, quint16 port = 0);
 
+    // tests/peers/udp-services.py on 127.0.0.1: stub DNS, NTP, SNMP, echo,
+    // NetBIOS, SSDP and mDNS services on their own ports (needs a namespace of
+    // the test's own, where those ports are free and may be bound).
+    bool UdpServices();
+
     // Whether the peers' programs are installed (scripts/install-deps).
     static bool Available(QString* missing);
 

@@ -106,7 +106,7 @@ private:
     template <class T>
     T* Control(const char* name) const
     {
-        return LarkspanTest::FindControl<T>(m_tab, name);
+        return LarkspanTest::FindControl<T>(m_main.get(), name); // settings sit in the configuration column
     }
 
     void Click(const char* button) { Control<QPushButton>(button)->click(); }
@@ -142,7 +142,7 @@ private slots:
         m_main = std::make_unique<TMain>(m_prompts.get());
         m_gateway = std::make_unique<TRecordingGateway>();
         QWidget* area = m_main->WorkArea(TToolTab::Upnp);
-        m_tab = new TUPnPTab(*m_main, *m_gateway, area);
+        m_tab = new TUPnPTab(*m_main, *m_gateway, m_main->ConfigPanels(TToolTab::Upnp), area);
         area->layout()->addWidget(m_tab);
         m_main->ToolTabs()->setCurrentIndex(static_cast<int>(TToolTab::Upnp));
         m_main->show();
