@@ -153,11 +153,14 @@ TWebSocketHandshakeReader::TState TWebSocketHandshakeReader::Feed(QByteArrayView
     const qsizetype searchFrom = m_buffer.size() - 3;
     m_buffer.append(bytes);
     const qsizetype end = HeaderEnd(m_buffer, searchFrom);
+    // Judged by where the header ends, not by how the bytes were cut.
+    if (end > MaxHeaderSize || (end < 0 && m_buffer.size() > MaxHeaderSize)) {
+        Fail(QStringLiteral("Error while upgrading: the response header is longer than %1 bytes.").arg(MaxHeaderSize));
+        m_buffer.clear();
+        m_buffer.squeeze();
+        return m_state;
+    }
     if (end < 0) {
-        if (m_buffer.size() > MaxHeaderSize) {
-            Fail(QStringLiteral("Error while upgrading: the response header is longer than %1 bytes.")
-                     .arg(MaxHeaderSize));
-        }
         return m_state;
     }
     Check(QByteArrayView(m_buffer).first(end));

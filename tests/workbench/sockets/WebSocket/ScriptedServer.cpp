@@ -1,6 +1,7 @@
 #include "ScriptedServer.h"
 
 #include <QCryptographicHash>
+#include <QList>
 
 #include <arpa/inet.h>
 #include <cerrno>
