@@ -139,8 +139,9 @@ TEST_P(WebSocketEchoTest, EveryKindOfServerMessageIsRecordedInOrderAndControlFra
     EXPECT_EQ(received[2].Data, QByteArray("Gr??e ?!"));
     EXPECT_EQ(received[3].Data, QByteArray("fragmented"));
     EXPECT_EQ(received[4].Data, QByteArray("pong received")); // our Pong reached it
+    // Each line follows its record.
+    EXPECT_TRUE(WaitUntil([&] { return view.CountTitled(QStringLiteral("READ TEXT DATA")) == 3; }));
     EXPECT_EQ(view.CountTitled(QStringLiteral("READ DATA")), 2);
-    EXPECT_EQ(view.CountTitled(QStringLiteral("READ TEXT DATA")), 3);
     EXPECT_TRUE(client->Connected());
 }
 
