@@ -99,9 +99,6 @@ TWebSocketTab::~TWebSocketTab()
 {
     // Its threads still write to the console while they end.
     m_client.reset();
-    if (m_connectBusy) {
-        m_shell.PleaseWait().Close();
-    }
     delete m_settings.data(); // lives in the configuration column, unless that went first
 }
 

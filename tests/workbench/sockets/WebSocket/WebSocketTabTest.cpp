@@ -120,6 +120,8 @@ private slots:
 
     void cleanup()
     {
+        // As closing the window does: the packet lists go before the tabs.
+        m_main->StopAll();
         m_main.reset();
         m_prompts.reset();
     }
