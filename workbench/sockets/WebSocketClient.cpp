@@ -70,6 +70,10 @@ bool TWebSocketClient::Connect()
         m_queue.clear();
         m_senderStop = false;
     }
+    {
+        std::lock_guard lock(m_orderMutex);
+        m_writing = false;
+    }
     m_state = TState::Connecting;
     const std::uint64_t generation = ++m_generation;
     m_reader = std::thread([this, generation, target = m_target, timeout = m_connectTimeout] {
@@ -205,6 +209,10 @@ void TWebSocketClient::Run(std::uint64_t generation, TWebSocketTarget target, in
 
     m_state = TState::Disconnected;
     StopSender();
+    {
+        std::lock_guard lock(m_orderMutex);
+        RecordHeldBack(); // what came during a write that never ended
+    }
     connection->Release();
     m_view.WriteLog(QStringLiteral("DISCONNECTED"), ColourDisconnected, QStringLiteral("from server."));
     Post(generation, true, [this] { m_view.ConnectionEnded(); });
@@ -277,12 +285,8 @@ bool TWebSocketClient::Handle(Platform::TTcpConnection& connection, TWebSocketEv
     QString error;
     switch (event.Kind) {
     case TKind::Text:
-        m_packets.Recieve(RecordedText(event.Data));
-        m_view.WriteLog(QStringLiteral("READ TEXT DATA"), ColourRead, QStringLiteral("from server."));
-        return true;
     case TKind::Binary:
-        m_packets.Recieve(event.Data);
-        m_view.WriteLog(QStringLiteral("READ DATA"), ColourRead, QStringLiteral("from server."));
+        Record({std::move(event.Data), event.Kind == TKind::Text});
         return true;
     case TKind::Ping:
         // Written whole under the connection's write lock, so it never lands
@@ -305,6 +309,38 @@ bool TWebSocketClient::Handle(Platform::TTcpConnection& connection, TWebSocketEv
     }
     }
     return true;
+}
+
+void TWebSocketClient::Record(TIncoming incoming)
+{
+    std::lock_guard lock(m_orderMutex);
+    if (m_writing && m_heldBackBytes < MaxHeldBack) {
+        m_heldBackBytes += incoming.Data.size();
+        m_heldBack.push_back(std::move(incoming));
+        return;
+    }
+    RecordHeldBack();
+    RecordNow(incoming);
+}
+
+void TWebSocketClient::RecordHeldBack()
+{
+    for (const TIncoming& incoming : m_heldBack) {
+        RecordNow(incoming);
+    }
+    m_heldBack.clear();
+    m_heldBackBytes = 0;
+}
+
+void TWebSocketClient::RecordNow(const TIncoming& incoming)
+{
+    if (incoming.Text) {
+        m_packets.Recieve(RecordedText(incoming.Data));
+        m_view.WriteLog(QStringLiteral("READ TEXT DATA"), ColourRead, QStringLiteral("from server."));
+    } else {
+        m_packets.Recieve(incoming.Data);
+        m_view.WriteLog(QStringLiteral("READ DATA"), ColourRead, QStringLiteral("from server."));
+    }
 }
 
 bool TWebSocketClient::WriteFrame(Platform::TTcpConnection& connection, TWebSocketOpcode opcode,
@@ -340,9 +376,21 @@ void TWebSocketClient::RunSender(std::shared_ptr<Platform::TTcpConnection> conne
             message = std::move(m_queue.front());
             m_queue.pop_front();
         }
+        {
+            std::lock_guard lock(m_orderMutex);
+            m_writing = true;
+        }
         QString error;
-        if (WriteFrame(*connection, message.Opcode, message.Payload, error)) {
-            m_packets.Sent(message.Payload);
+        const bool written = WriteFrame(*connection, message.Opcode, message.Payload, error);
+        {
+            std::lock_guard lock(m_orderMutex);
+            if (written) {
+                m_packets.Sent(message.Payload);
+            }
+            RecordHeldBack();
+            m_writing = false;
+        }
+        if (written) {
             continue;
         }
         // The connection is shut down now; the reader reports its end.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Platform {
 class TTcpConnection;
@@ -108,7 +109,18 @@ private:
         QByteArray Payload;
     };
 
+    struct TIncoming {
+        QByteArray Data;
+        bool Text = false;
+    };
+
     void Run(std::uint64_t generation, TWebSocketTarget target, int connectTimeout);
+    // A received message into the packet list and the console; held back
+    // while the sender writes, so an echo is never listed before what it echoes.
+    void Record(TIncoming incoming);
+    void RecordNow(const TIncoming& incoming);
+    // Under m_orderMutex.
+    void RecordHeldBack();
     // The opening handshake on `connection`; false, with `error`, when it
     // failed. `remainder` receives frame bytes that came with the response.
     bool Upgrade(Platform::TTcpConnection& connection, const TWebSocketTarget& target, QByteArray& remainder,
@@ -145,6 +157,13 @@ private:
     std::shared_ptr<Platform::TTcpConnection> m_connection;
     std::unique_ptr<Platform::TTcpDialer> m_dialer;
     bool m_closing = false; // Disconnect() was called
+
+    // Held back at most this many bytes; beyond, received order still holds.
+    static constexpr qint64 MaxHeldBack = 8 * 1024 * 1024;
+    std::mutex m_orderMutex;
+    bool m_writing = false;
+    std::vector<TIncoming> m_heldBack;
+    qint64 m_heldBackBytes = 0;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueWake;

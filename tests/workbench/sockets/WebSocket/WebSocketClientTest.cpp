@@ -3,6 +3,7 @@
 // would not send, and against nginx for a plain HTTP answer.
 
 #include "ScriptedServer.h"
+#include "TestClient.h"
 #include "WaitUntil.h"
 #include "WebSocketPeers.h"
 
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "QStringPrinter.h"
-
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <QUrl>
 
@@ -362,16 +359,8 @@ TEST_F(WebSocketScriptedTest, StoppingDuringTheHandshakeDoesNotWaitForIt)
 
 TEST_F(WebSocketScriptedTest, ConnectFailuresAreReportedWithoutAConnectedLine)
 {
-    // A port nobody listens on: bound, then given back.
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
-    const quint16 closedPort = ntohs(address.sin_port);
-    ::close(holder);
+    // A port nobody listens on: held, then given back.
+    const quint16 closedPort = SocketTest::TPortHolder().Port();
 
     struct TCase {
         QString host;

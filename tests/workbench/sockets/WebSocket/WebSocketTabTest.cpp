@@ -3,6 +3,7 @@
 
 #include "FindControl.h"
 #include "QtTestMain.h"
+#include "TestClient.h"
 #include "WaitUntil.h"
 #include "WebSocketPeers.h"
 
@@ -26,10 +27,7 @@
 #include <QSpinBox>
 #include <QTableView>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <memory>
 
 using namespace Larkspan;
@@ -262,15 +260,8 @@ private slots:
 
     void failedConnectGoesBackToDisconnected()
     {
-        const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QCOMPARE(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(holder);
-        ConnectTo(ntohs(address.sin_port));
+        const quint16 closedPort = SocketTest::TPortHolder().Port(); // held, then given back
+        ConnectTo(closedPort);
         QVERIFY(Control<QRadioButton>("RadioButton14")->isChecked());
         QVERIFY(Control<QLineEdit>("Edit1")->isEnabled());
         const QString error = qt_error_string(ECONNREFUSED);
