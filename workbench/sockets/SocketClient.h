@@ -34,7 +34,8 @@ public:
     void StartReader();
     void StopReader();
     bool ReaderRunning() const { return m_reader.joinable(); }
-    // Closes without the "Disconnecting" line and status texts (StopAll).
+    // Closes without the "Disconnecting" line and status texts (StopAll);
+    // "DISCONNECTED" comes once for a connection that was open.
     void Close();
 
     TRequestList& Packets() { return m_packets; }

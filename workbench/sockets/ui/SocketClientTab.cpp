@@ -115,11 +115,8 @@ void TSocketClientTab::Build(std::unique_ptr<TSocketClient> client, TRequestList
 
     using TStage = TStopAll::TStage;
     m_stopAll.Register(TStage::StopReaders, [this] { m_client->StopReader(); });
-    m_stopAll.Register(TStage::CloseClients, [this] {
-        if (m_client->IsOpen()) {
-            m_client->Close();
-        }
-    });
+    // Stopping the reader already ended the socket; the close is told here.
+    m_stopAll.Register(TStage::CloseClients, [this] { m_client->Close(); });
     m_stopAll.Register(TStage::ResetStatus, [this] { ShowState(); });
     PushSettings();
     ShowState();
