@@ -1,8 +1,16 @@
 #include "sockets/ui/SocketTabParts.h"
 
+#include "shell/Prompts.h"
+#include "shell/Shell.h"
+#include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/NamedControls.h"
+#include "sockets/PacketExport.h"
+#include "sockets/PayloadText.h"
 #include "sockets/RequestList.h"
 #include "sockets/ui/PacketListView.h"
+
+#include <Tamb/Text/AnsiCodePage.h>
+#include <Tamb/Text/TextLines.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +66,41 @@ QWidget* RequestPage(TRequestList& packets, IPrompts& prompts, const QString& li
     layout->addWidget(clear, 0, Qt::AlignLeft);
     QObject::connect(clear, &QPushButton::clicked, page, [&packets] { packets.Clear(); });
     return page;
+}
+
+namespace {
+
+// The longest line a packet dump puts in the console.
+constexpr qsizetype kConsoleLineLength = 1024;
+
+QByteArray AnsiBytes(QStringView text)
+{
+    return Tamb::AnsiCodePage::Encode(text);
+}
+
+} // namespace
+
+std::optional<QByteArray> EditDefaultReply(IShell& shell, const QByteArray& current, bool hex)
+{
+    QStringList lines = Tamb::TextLines::Split(hex ? HexPairs(current) : Tamb::AnsiCodePage::Decode(current));
+    if (!shell.OpenTextEditor(lines, false)) {
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<QByteArray> bytes = TypedPayload(Tamb::TextLines::Join(lines), hex, &AnsiBytes, error);
+    if (!bytes) {
+        shell.Prompts().Error(error + QStringLiteral(" The default reply was not changed."));
+        return std::nullopt;
+    }
+    shell.ChangesMade();
+    return bytes;
+}
+
+void WriteRawLines(TConsole* console, const QString& text)
+{
+    for (const QString& piece : SplitLongText(text, kConsoleLineLength)) {
+        EditorWrite(console, piece);
+    }
 }
 
 } // namespace Larkspan::SocketTabParts

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -11,6 +14,8 @@ class QWidget;
 namespace Larkspan {
 
 class IPrompts;
+class IShell;
+class TConsole;
 class TPacketListView;
 class TRequestList;
 
@@ -26,6 +31,13 @@ QRadioButton* StatusButton(const QString& caption, const QString& name, QWidget*
 // The "Request list" page: the packet list and its "Clear request list" button.
 QWidget* RequestPage(TRequestList& packets, IPrompts& prompts, const QString& listName, const QString& hexName,
                      const QString& clearName, TPacketListView*& view);
+
+// "Edit default reply": the data editor on `current` (as ANSI text, or hex
+// pairs when `hex`); the new bytes when accepted, with `ChangesMade` called.
+std::optional<QByteArray> EditDefaultReply(IShell& shell, const QByteArray& current, bool hex);
+// A raw console entry (a packet dump) in lines of a bounded length: one line
+// of megabytes would hold the window while it is laid out.
+void WriteRawLines(TConsole* console, const QString& text);
 
 } // namespace SocketTabParts
 } // namespace Larkspan

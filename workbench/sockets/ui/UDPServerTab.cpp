@@ -9,7 +9,6 @@
 #include "shell/ui/shared/ConsoleBox.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/ByteSize.h"
-#include "sockets/PacketExport.h"
 #include "sockets/PayloadText.h"
 #include "sockets/RequestList.h"
 #include "sockets/TcpConnectionListModel.h"
@@ -19,7 +18,6 @@
 #include "sockets/ui/SocketTabParts.h"
 #include "sockets/ui/UIServerReply.h"
 
-#include <Tamb/Text/AnsiCodePage.h>
 #include <Tamb/Text/TextLines.h>
 
 #include <QAction>
@@ -39,18 +37,6 @@
 #include <QVBoxLayout>
 
 namespace Larkspan {
-namespace {
-
-// The longest line a packet dump puts in the console.
-constexpr qsizetype kConsoleLineLength = 1024;
-
-QByteArray AnsiBytes(QStringView text)
-{
-    return Tamb::AnsiCodePage::Encode(text);
-}
-
-} // namespace
-
 TUDPServerTab::TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& packets, QWidget* configPanels,
                              QWidget* parent)
     : QWidget(parent)
@@ -357,20 +343,9 @@ void TUDPServerTab::SendToAllClick()
 
 void TUDPServerTab::EditDefaultReplyClick()
 {
-    const bool hex = m_hexDefaultReply->isChecked();
-    const QByteArray current = m_server->DefaultReply();
-    QStringList lines = Tamb::TextLines::Split(hex ? HexPairs(current) : Tamb::AnsiCodePage::Decode(current));
-    if (!m_shell.OpenTextEditor(lines, false)) {
-        return;
+    if (const auto bytes = SocketTabParts::EditDefaultReply(m_shell, m_server->DefaultReply(), m_hexDefaultReply->isChecked())) {
+        m_server->SetDefaultReply(*bytes);
     }
-    QString error;
-    const std::optional<QByteArray> bytes = TypedPayload(Tamb::TextLines::Join(lines), hex, &AnsiBytes, error);
-    if (!bytes) {
-        m_shell.Prompts().Error(error + QStringLiteral(" The default reply was not changed."));
-        return;
-    }
-    m_server->SetDefaultReply(*bytes);
-    m_shell.ChangesMade();
 }
 
 // ---------------------------------------------------------------------------
@@ -437,9 +412,7 @@ void TUDPServerTab::WriteLog(const QString& title, quint32 colour, const QString
 
 void TUDPServerTab::WriteRaw(const QString& text)
 {
-    for (const QString& piece : SplitLongText(text, kConsoleLineLength)) {
-        EditorWrite(m_console, piece);
-    }
+    SocketTabParts::WriteRawLines(m_console, text);
 }
 
 void TUDPServerTab::SetStatus(const QString& status)

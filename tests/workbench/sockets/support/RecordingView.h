@@ -59,6 +59,16 @@ public:
         }
         return found;
     }
+    std::vector<TLine> Raw() const
+    {
+        std::vector<TLine> found;
+        for (const TLine& line : Lines()) {
+            if (line.raw) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
     void ClearLines()
     {
         std::lock_guard lock(m_mutex);
@@ -74,16 +84,15 @@ private:
     std::vector<TLine> m_lines;
 };
 
+// The UDP server's view, answering the reply dialog from a script.
 class TRecordingUdpServerView final : public TRecordingView<Larkspan::IUDPServerView> {
 public:
     void WriteRaw(const QString& text) override { TRecordingView::WriteRaw(text); }
     Larkspan::TReplyAnswer AskReply(const QByteArray& data, const Larkspan::TPeer& peer) override
     {
-        ++asked;
         return onAsk ? onAsk(data, peer) : Larkspan::TReplyAnswer{};
     }
     std::function<Larkspan::TReplyAnswer(const QByteArray&, const Larkspan::TPeer&)> onAsk;
-    int asked = 0;
 };
 
 using TRecordingClientView = TRecordingView<Larkspan::ISocketClientView>;
