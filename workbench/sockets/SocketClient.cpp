@@ -19,6 +19,7 @@ void TSocketClient::SetCheckReceive(bool on)
 {
     m_checkReceive.store(on, std::memory_order_relaxed);
     WakeReader();
+    WakeSocket();
 }
 
 bool TSocketClient::SetConnected(bool connect, const TAttemptRunner& runner)

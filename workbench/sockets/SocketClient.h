@@ -55,6 +55,8 @@ protected:
     void ReportOpened();
     // Wakes a sleeping reader.
     void WakeReader();
+    // Wakes a reader waiting on the socket, which then looks at its settings again.
+    virtual void WakeSocket() {}
     bool ReaderStopping() const { return m_stopReader.load(std::memory_order_acquire); }
 
     ISocketClientView& m_view;

@@ -35,8 +35,13 @@ void TUDPClient::SetHost(const QString& host)
 void TUDPClient::SetReceiveTimeout(int ms)
 {
     m_receiveTimeout.store(ms);
+    WakeSocket(); // a wait under the old limit starts again under the new one
+}
+
+void TUDPClient::WakeSocket()
+{
     if (const auto socket = Socket()) {
-        socket->Wake(); // a wait under the old limit starts again under the new one
+        socket->Wake();
     }
 }
 

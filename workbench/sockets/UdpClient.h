@@ -51,6 +51,7 @@ protected:
     bool Open(QString& error) override;
     void CloseSocket() override;
     bool ReadOnce() override;
+    void WakeSocket() override;
 
 private:
     std::shared_ptr<Platform::TUdpSocket> Socket() const;

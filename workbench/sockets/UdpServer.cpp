@@ -103,6 +103,8 @@ bool TUDPServer::Start(QString& error)
         m_stopping = false;
         m_queue.clear();
         m_queuedBytes = 0;
+        // A handling that was stopped from inside a reply dialog left no turn behind.
+        m_handlingPosted = false;
     }
     m_socket = std::move(socket);
     m_listener = std::thread([this, raw = m_socket.get()] { ListenLoop(raw); });

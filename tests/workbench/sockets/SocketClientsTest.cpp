@@ -278,6 +278,33 @@ TEST_P(UdpClientTest, RefusedAndOversizedReadsAreReportedAndReadingGoesOn)
     client.SetConnected(false);
 }
 
+TEST_P(UdpClientTest, WithReadingOffDatagramsWaitUntilItIsOnAgain)
+{
+    QString error;
+    auto peer = Platform::TUdpSocket::Open(IPv6() ? Platform::TIpFamily::IPv6 : Platform::TIpFamily::IPv4, error);
+    ASSERT_TRUE(peer->Bind(0, error));
+    TUDPClient client(view, packets);
+    client.SetHost(Host());
+    client.SetPort(peer->LocalPort());
+    client.SetIPv6(IPv6());
+    client.SetReceiveTimeout(-2);
+    ASSERT_TRUE(client.SetConnected(true));
+    client.SetCheckReceive(false);
+    ASSERT_TRUE(client.Send("hi", error));
+    QByteArray got;
+    qint64 size = 0;
+    Platform::TSocketPeer from;
+    ASSERT_EQ(peer->Receive(got, 100, 5000, size, error, &from), Platform::TUdpSocket::TReceive::Datagram);
+    ASSERT_GT(peer->SendTo("one", from, error), 0);
+    ASSERT_GT(peer->SendTo("two", from, error), 0);
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(Recorded(packets, TRequestMode::Recieve).isEmpty());
+    client.SetCheckReceive(true);
+    ASSERT_TRUE(WaitRecorded(packets, TRequestMode::Recieve, 6));
+    EXPECT_EQ(Recorded(packets, TRequestMode::Recieve), QByteArray("onetwo"));
+    client.SetConnected(false);
+}
+
 TEST_P(UdpClientTest, ConnectionlessSendsAndTheirFailures)
 {
     QString error;
