@@ -92,9 +92,8 @@ TEST_P(TcpClientTest, EchoIsRecordedOnceWithTheLines)
     ASSERT_TRUE(WaitRecorded(packets, TRequestMode::Recieve, expected.size()));
     EXPECT_EQ(Recorded(packets, TRequestMode::Send), expected);
     EXPECT_EQ(Recorded(packets, TRequestMode::Recieve), expected);
-    ASSERT_FALSE(view.Titled(QStringLiteral("READ DATA")).empty());
-    EXPECT_EQ(view.Titled(QStringLiteral("READ DATA"))[0].colour, 0xFFFFA500u);
-    EXPECT_EQ(view.Titled(QStringLiteral("READ DATA"))[0].text, QStringLiteral("from server."));
+    // Echoes taken by the send path leave no "READ DATA" line, so that line is
+    // checked where only the reader reads.
 
     EXPECT_FALSE(client.SetConnected(false));
     EXPECT_FALSE(client.ReaderRunning());
@@ -128,6 +127,9 @@ TEST_P(TcpClientTest, APeerThatGoesLeavesItsBytesThenTheLineAndReconnectingWorks
     const QByteArray got = Recorded(packets, TRequestMode::Recieve);
     EXPECT_TRUE(got == content) << got.size();
     EXPECT_EQ(view.Lines().back().title, QStringLiteral("DISCONNECTED"));
+    ASSERT_FALSE(view.Titled(QStringLiteral("READ DATA")).empty());
+    EXPECT_EQ(view.Titled(QStringLiteral("READ DATA"))[0].colour, 0xFFFFA500u);
+    EXPECT_EQ(view.Titled(QStringLiteral("READ DATA"))[0].text, QStringLiteral("from server."));
     QString error;
     EXPECT_FALSE(client.Send("x", error));
     EXPECT_EQ(error, QStringLiteral("Not connected"));
