@@ -1,5 +1,7 @@
 #include "platform/TcpSockets.h"
 
+#include "platform/SocketAddress.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -40,25 +42,6 @@ short PollOne(int descriptor, short events, int timeoutMs)
             return POLLERR;
         }
     }
-}
-
-TSocketPeer PeerOf(const sockaddr_storage& address)
-{
-    TSocketPeer peer;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address.ss_family == AF_INET6) {
-        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-        peer.Port = ntohs(v6.sin6_port);
-        peer.Family = TIpFamily::IPv6;
-    } else {
-        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-        peer.Port = ntohs(v4.sin_port);
-        peer.Family = TIpFamily::IPv4;
-    }
-    peer.Host = QString::fromLatin1(text);
-    return peer;
 }
 
 } // namespace
@@ -291,7 +274,7 @@ std::unique_ptr<TTcpListener> TTcpListener::Listen(TIpFamily family, quint16 por
     }
     length = sizeof address;
     ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    const quint16 bound = PeerOf(address).Port;
+    const quint16 bound = PeerOfAddress(address).Port;
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) {
         error = QStringLiteral("Could not listen on port %1: %2").arg(port).arg(ErrorText(errno));
@@ -339,7 +322,7 @@ std::unique_ptr<TTcpConnection> TTcpListener::Accept(const std::function<void(co
             ::accept4(m_descriptor, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor >= 0) {
             m_refusing = false;
-            return std::make_unique<TTcpConnection>(descriptor, PeerOf(address));
+            return std::make_unique<TTcpConnection>(descriptor, PeerOfAddress(address));
         }
         // A connection that went away before it was taken: wait for the next.
         const int code = errno;

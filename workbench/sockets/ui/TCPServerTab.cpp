@@ -16,11 +16,11 @@
 #include "sockets/TcpServerConnection.h"
 #include "sockets/ui/ConnectionListView.h"
 #include "sockets/ui/UIAwaitConnect.h"
+#include "sockets/ui/SocketTabParts.h"
 #include "sockets/ui/UIServerReply.h"
 
 #include "platform/TcpSockets.h"
 
-#include <Tamb/Text/AnsiCodePage.h>
 #include <Tamb/Text/TextLines.h>
 
 #include <QAction>
@@ -49,22 +49,7 @@ QSpinBox* NumberBox(const QString& name, const QString& caption, int minimum, in
     return box;
 }
 
-QCheckBox* HexBox(const QString& name, const QString& accessibleName, QWidget* parent)
-{
-    auto* box = new QCheckBox(QStringLiteral("Hex"), parent);
-    box->setObjectName(name);
-    box->setAccessibleName(accessibleName);
-    box->setToolTip(QStringLiteral("Read the text as pairs of hex digits (spaces and line breaks are ignored)"));
-    return box;
-}
-
-// The longest line a packet dump puts in the console.
-constexpr qsizetype kConsoleLineLength = 1024;
-
-QByteArray AnsiBytes(QStringView text)
-{
-    return Tamb::AnsiCodePage::Encode(text);
-}
+using SocketTabParts::HexBox;
 
 } // namespace
 
@@ -436,20 +421,9 @@ void TTCPServerTab::SendToAllClick()
 
 void TTCPServerTab::EditDefaultReplyClick()
 {
-    const bool hex = m_hexDefaultReply->isChecked();
-    const QByteArray current = m_server->DefaultReply();
-    QStringList lines = Tamb::TextLines::Split(hex ? HexPairs(current) : Tamb::AnsiCodePage::Decode(current));
-    if (!m_shell.OpenTextEditor(lines, false)) {
-        return;
+    if (const auto bytes = SocketTabParts::EditDefaultReply(m_shell, m_server->DefaultReply(), m_hexDefaultReply->isChecked())) {
+        m_server->SetDefaultReply(*bytes);
     }
-    QString error;
-    const std::optional<QByteArray> bytes = TypedPayload(Tamb::TextLines::Join(lines), hex, &AnsiBytes, error);
-    if (!bytes) {
-        m_shell.Prompts().Error(error + QStringLiteral(" The default reply was not changed."));
-        return;
-    }
-    m_server->SetDefaultReply(*bytes);
-    m_shell.ChangesMade();
 }
 
 // ---------------------------------------------------------------------------
@@ -517,12 +491,7 @@ void TTCPServerTab::WriteLog(const QString& title, quint32 colour, const QString
 
 void TTCPServerTab::WriteRaw(const QString& text)
 {
-    // A console line is laid out whole whenever it is in sight: a packet of
-    // megabytes as one line would hold the window for seconds, so long dumps
-    // go in as lines of a bounded length.
-    for (const QString& piece : SplitLongText(text, kConsoleLineLength)) {
-        EditorWrite(m_console, piece);
-    }
+    SocketTabParts::WriteRawLines(m_console, text);
 }
 
 void TTCPServerTab::SetStatus(const QString& status)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "sockets/DataAction.h"
+#include "sockets/ReadAction.h"
+#include "sockets/TrafficTotals.h"
+
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace Larkspan {
+
+// One distinct sender (address, port, IP version) of the UDP server. Used on
+// the user-interface thread only.
+class TUDPServerConnection final {
+public:
+    TUDPServerConnection(TPeer peer, TDataAction action, TTrafficTotals& totals, qint64 firstRead)
+        : m_peer(std::move(peer))
+        , m_totals(&totals)
+        , m_firstRead(firstRead)
+        , m_action(action)
+    {
+    }
+
+    const TPeer& Peer() const { return m_peer; }
+    const QString& PeerIP() const { return m_peer.Host; }
+    quint16 PeerPort() const { return m_peer.Port; }
+    bool IPv6() const { return m_peer.IPv6; }
+    // ms since the epoch; "Last read" keeps the time the row was added.
+    qint64 FirstRead() const { return m_firstRead; }
+
+    TDataAction Action() const { return m_action; }
+    void SetAction(TDataAction action) { m_action = action; }
+
+    std::uint64_t BytesSent() const { return m_sent; }
+    std::uint64_t BytesRead() const { return m_read; }
+    double DataSent() const { return static_cast<double>(m_sent) / 1024.0; }
+    double DataRead() const { return static_cast<double>(m_read) / 1024.0; }
+    // Also grow the server's "SEND:" and "RECIEVE:" totals.
+    void SendData(std::uint64_t value)
+    {
+        m_sent += value;
+        m_totals->AddSent(static_cast<qint64>(value));
+    }
+    void ReadData(std::uint64_t value)
+    {
+        m_read += value;
+        m_totals->AddReceived(static_cast<qint64>(value));
+    }
+
+private:
+    TPeer m_peer;
+    TTrafficTotals* m_totals;
+    qint64 m_firstRead;
+    TDataAction m_action;
+    std::uint64_t m_sent = 0;
+    std::uint64_t m_read = 0;
+};
+
+} // namespace Larkspan

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+namespace Larkspan {
+
+class IShell;
+
+// `ConnectingServer`: runs a connect attempt on a thread of its own under the
+// busy window "Conecting to server", so the window keeps drawing while the
+// attempt waits; returns once the attempt is over and the busy window closed.
+// User-interface thread.
+void ConnectingServer(IShell& shell, const std::function<void()>& attempt);
+
+} // namespace Larkspan

@@ -1,0 +1,433 @@
+#include "sockets/ui/UDPServerTab.h"
+
+#include "shell/Prompts.h"
+#include "shell/Shell.h"
+#include "shell/StopAll.h"
+#include "shell/ui/CategoryPanel.h"
+#include "shell/ui/TextEditor.h"
+#include "shell/ui/shared/Console.h"
+#include "shell/ui/shared/ConsoleBox.h"
+#include "shell/ui/shared/NamedControls.h"
+#include "sockets/ByteSize.h"
+#include "sockets/PayloadText.h"
+#include "sockets/RequestList.h"
+#include "sockets/TcpConnectionListModel.h"
+#include "sockets/UdpServerConnection.h"
+#include "sockets/ui/ConnectionListView.h"
+#include "sockets/ui/PacketListView.h"
+#include "sockets/ui/SocketTabParts.h"
+#include "sockets/ui/UIServerReply.h"
+
+#include <Tamb/Text/TextLines.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace Larkspan {
+TUDPServerTab::TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& packets, QWidget* configPanels,
+                             QWidget* parent)
+    : QWidget(parent)
+    , m_shell(shell)
+    , m_stopAll(stopAll)
+    , m_server(std::make_unique<TUDPServer>(*this, packets))
+{
+    setObjectName(QStringLiteral("UDPServerTab"));
+    m_replyAsker = [this](const QByteArray& data, const TPeer& peer) {
+        return TFormServerReply::Execute(data, peer, this);
+    };
+    m_settings = BuildSettings();
+    if (configPanels != nullptr && configPanels->layout() != nullptr) {
+        configPanels->layout()->addWidget(m_settings);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("UDPServerSplitter"));
+    auto* pages = new QTabWidget(splitter);
+    pages->setObjectName(QStringLiteral("UDPServerPages"));
+    pages->addTab(BuildConnectionPage(), QStringLiteral("Connection list"));
+    pages->addTab(SocketTabParts::RequestPage(packets, shell.Prompts(), QStringLiteral("ListView7"),
+                                              QStringLiteral("ATBinHex4"), QStringLiteral("Button25"), m_packetList),
+                  QStringLiteral("Request list"));
+    pages->addTab(BuildSendPage(), QStringLiteral("Send packet to all"));
+    auto* consoleBox = new TConsoleBox(QStringLiteral("Server logs"), QStringLiteral("RichEdit2"),
+                                       QStringLiteral("Button5"), splitter);
+    m_console = consoleBox->Console();
+    splitter->addWidget(pages);
+    splitter->addWidget(consoleBox);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter);
+
+    BuildMenu();
+    RegisterStops(stopAll);
+    connect(&m_server->ConnectionList(), &TUDPConnectionListModel::refreshed, this, &TUDPServerTab::ShowTotals);
+    ShowServerState();
+}
+
+TUDPServerTab::~TUDPServerTab()
+{
+    m_server.reset();
+    delete m_settings.data(); // lives in the configuration column, unless that went first
+}
+
+QWidget* TUDPServerTab::BuildSettings()
+{
+    auto* panel = new TCategoryPanel(QStringLiteral("Server settings"));
+    panel->setObjectName(QStringLiteral("UDPServerSettings"));
+    panel->SetExpandedHeight(440);
+    QWidget* client = panel->ClientArea();
+    auto* form = new QFormLayout;
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    const TUDPServerControls defaults;
+    m_port = NamedControls::NumberBox(QStringLiteral("Port:"), QStringLiteral("NumberBox10"), 0, 65535, client);
+    m_port->setValue(defaults.Port);
+    m_bufferSize = NamedControls::NumberBox(QStringLiteral("Buffer size:"), QStringLiteral("NumberBox7"), 1, 65535, client);
+    m_bufferSize->setValue(defaults.BufferSize);
+    m_ipVersion = SocketTabParts::IpVersionBox(QStringLiteral("ComboBox1"), client);
+    m_broadcast = NamedControls::CheckBox(QStringLiteral("Enable broadcast"), QStringLiteral("CheckBox9"), client);
+    form->addRow(QStringLiteral("Port:"), m_port);
+    form->addRow(QStringLiteral("Buffer size:"), m_bufferSize);
+    form->addRow(QStringLiteral("IP Version"), m_ipVersion);
+    form->addRow(m_broadcast);
+
+    m_defaultAction = new QComboBox(client);
+    m_defaultAction->setObjectName(QStringLiteral("ComboBox5"));
+    m_defaultAction->setAccessibleName(QStringLiteral("Default client data read action"));
+    m_defaultAction->addItems(DefaultActionCaptions());
+    form->addRow(QStringLiteral("Default client data read action"), m_defaultAction);
+    m_acceptNew = NamedControls::CheckBox(QStringLiteral("Accept new connections"), QStringLiteral("CheckBox7"), client);
+    m_acceptNew->setChecked(true);
+    form->addRow(m_acceptNew);
+
+    auto* status = new QHBoxLayout;
+    m_online = SocketTabParts::StatusButton(QStringLiteral("Online"), QStringLiteral("RadioButton3"), client);
+    m_offline = SocketTabParts::StatusButton(QStringLiteral("Offline"), QStringLiteral("RadioButton4"), client);
+    m_offline->setChecked(true);
+    status->addWidget(m_online);
+    status->addWidget(m_offline);
+    status->addStretch();
+    form->addRow(new QLabel(QStringLiteral("Status:"), client));
+    form->addRow(status);
+    m_listening = new QLabel(client);
+    m_listening->setObjectName(QStringLiteral("UDPListeningPortLabel"));
+    m_listening->setAccessibleName(QStringLiteral("Listening port"));
+    form->addRow(m_listening);
+
+    auto* reply = new QHBoxLayout;
+    auto* editReply = NamedControls::Button(QStringLiteral("Edit default reply"), QStringLiteral("Button24"), client);
+    m_hexDefaultReply = SocketTabParts::HexBox(QStringLiteral("UDPCheckBoxHexReply"), QStringLiteral("Hex (default reply)"), client);
+    reply->addWidget(editReply);
+    reply->addWidget(m_hexDefaultReply);
+    form->addRow(reply);
+
+    m_received = new QLabel(QStringLiteral("0"), client);
+    m_received->setObjectName(QStringLiteral("Label41"));
+    m_received->setAccessibleName(QStringLiteral("RECIEVE:"));
+    m_sent = new QLabel(QStringLiteral("0"), client);
+    m_sent->setObjectName(QStringLiteral("Label44"));
+    m_sent->setAccessibleName(QStringLiteral("SEND:"));
+    form->addRow(QStringLiteral("RECIEVE:"), m_received);
+    form->addRow(QStringLiteral("SEND:"), m_sent);
+    panel->ClientLayout()->addLayout(form);
+
+    connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetDefaultPort(static_cast<quint16>(value)); });
+    connect(m_bufferSize, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetBufferSize(value); });
+    connect(m_ipVersion, &QComboBox::currentIndexChanged, this, [this](int index) { m_server->SetIPv6(index == 1); });
+    connect(m_broadcast, &QCheckBox::toggled, this, [this](bool on) { m_server->SetBroadcastEnabled(on); });
+    connect(m_defaultAction, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_server->SetDefaultAction(DataActionFromNumber(index).value_or(TDataAction::Ignore));
+    });
+    connect(m_acceptNew, &QCheckBox::toggled, this, [this](bool on) { m_server->SetAcceptNewConnections(on); });
+    connect(m_online, &QRadioButton::clicked, this, [this] { SwitchServer(true); });
+    connect(m_offline, &QRadioButton::clicked, this, [this] { SwitchServer(false); });
+    connect(editReply, &QPushButton::clicked, this, &TUDPServerTab::EditDefaultReplyClick);
+    PushSettings();
+    return panel;
+}
+
+QWidget* TUDPServerTab::BuildConnectionPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_connectionList = new QTableView(page);
+    m_connectionList->setObjectName(QStringLiteral("ListView2"));
+    m_connectionList->setAccessibleName(QStringLiteral("Connection list"));
+    std::vector<int> widths;
+    for (int column = 0; column < TUDPConnectionListModel::ColumnCount; ++column) {
+        widths.push_back(TUDPConnectionListModel::ColumnWidth(column));
+    }
+    SetUpConnectionList(*m_connectionList, m_server->ConnectionList(), widths, {TUDPConnectionListModel::ColumnAction},
+                        TTCPConnectionListModel::BoxColourRole, TTCPConnectionListModel::BoxTextColourRole);
+    layout->addWidget(m_connectionList);
+    connect(m_connectionList, &QTableView::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (PrepareConnectionMenu()) {
+            m_menu->popup(m_connectionList->viewport()->mapToGlobal(position));
+        }
+    });
+    return page;
+}
+
+QWidget* TUDPServerTab::BuildSendPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_sendText = new TTextEditor(page);
+    m_sendText->setObjectName(QStringLiteral("SynEdit4"));
+    m_sendText->setAccessibleName(QStringLiteral("Send packet to all"));
+    layout->addWidget(m_sendText, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* sendAll = NamedControls::Button(QStringLiteral("Send to all"), QStringLiteral("Button22"), page);
+    auto* clear = NamedControls::Button(QStringLiteral("Clear"), QStringLiteral("Button23"), page);
+    m_hexSend = SocketTabParts::HexBox(QStringLiteral("UDPCheckBoxHexSend"), QStringLiteral("Hex (send data)"), page);
+    buttons->addWidget(sendAll);
+    buttons->addWidget(clear);
+    buttons->addWidget(m_hexSend);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(sendAll, &QPushButton::clicked, this, &TUDPServerTab::SendToAllClick);
+    connect(clear, &QPushButton::clicked, m_sendText, &TTextEditor::clear);
+    return page;
+}
+
+void TUDPServerTab::BuildMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("UDP_EditItem"));
+    m_menu->addAction(QStringLiteral("Send data"), this, &TUDPServerTab::SendDataClick);
+    QMenu* actions = m_menu->addMenu(QStringLiteral("Read action"));
+    actions->setObjectName(QStringLiteral("UDPReadActionMenu"));
+    m_actions = new QActionGroup(this);
+    m_actions->setExclusive(true);
+    const QStringList captions = ReadActionMenuCaptions();
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction* entry = actions->addAction(captions[i]);
+        entry->setCheckable(true);
+        entry->setData(i);
+        m_actions->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, i] { ReadActionClick(static_cast<TDataAction>(i)); });
+    }
+}
+
+void TUDPServerTab::RegisterStops(TStopAll& stopAll)
+{
+    using TStage = TStopAll::TStage;
+    stopAll.Register(TStage::StopServers, [this] { m_server->StopServer(); });
+    stopAll.Register(TStage::ResetStatus, [this] { ShowServerState(); });
+}
+
+// ---------------------------------------------------------------------------
+// Server state
+
+void TUDPServerTab::SwitchServer(bool online)
+{
+    m_stopAll.SetNetworkToolsUsed(true);
+    m_server->SetActive(online);
+    ShowServerState();
+    ShowTotals();
+}
+
+void TUDPServerTab::ShowServerState()
+{
+    const bool running = m_server->Active();
+    m_online->setChecked(running);
+    m_offline->setChecked(!running);
+    m_port->setEnabled(!running);
+    m_ipVersion->setEnabled(!running);
+    if (running) {
+        m_listening->setText(QStringLiteral("Listening on port %1 (%2)")
+                                 .arg(m_server->ListeningPort())
+                                 .arg(IpVersionText(m_server->IPv6())));
+    } else {
+        m_listening->clear();
+    }
+}
+
+void TUDPServerTab::ShowTotals()
+{
+    m_received->setText(FormatByteSize(m_server->Totals().Received(), 0, 2));
+    m_sent->setText(FormatByteSize(m_server->Totals().Sent(), 0, 2));
+}
+
+// ---------------------------------------------------------------------------
+// Peer menu and sends
+
+int TUDPServerTab::SelectedRow() const
+{
+    const QModelIndexList rows = m_connectionList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool TUDPServerTab::PrepareConnectionMenu()
+{
+    const auto record = m_server->ConnectionList().Record(SelectedRow());
+    if (record == nullptr) {
+        return false;
+    }
+    // The entry of the peer's own action is the marked one.
+    const int action = static_cast<int>(record->Action());
+    for (QAction* entry : m_actions->actions()) {
+        entry->setChecked(entry->data().toInt() == action);
+    }
+    return true;
+}
+
+std::optional<QByteArray> TUDPServerTab::SendBytes(const QString& text)
+{
+    QString error;
+    std::optional<QByteArray> bytes = TypedPayload(text, m_hexSend->isChecked(), &AsciiBytes, error);
+    if (!bytes) {
+        m_shell.Prompts().Error(error + QStringLiteral(" Nothing was sent."));
+    }
+    return bytes;
+}
+
+void TUDPServerTab::ReportSendError(const QString& error)
+{
+    m_shell.AddLog(QStringLiteral("UDP server: ") + error, TLogLevel::Error);
+    m_shell.Prompts().Error(error);
+}
+
+void TUDPServerTab::SendDataClick()
+{
+    const int row = SelectedRow();
+    if (m_server->ConnectionList().Record(row) == nullptr) {
+        return;
+    }
+    QStringList lines;
+    if (!m_shell.OpenTextEditor(lines, false)) {
+        return;
+    }
+    if (const std::optional<QByteArray> bytes = SendBytes(Tamb::TextLines::Join(lines))) {
+        QString error;
+        if (!m_server->SendTo(row, *bytes, error)) {
+            ReportSendError(error);
+        }
+    }
+    ShowTotals();
+}
+
+void TUDPServerTab::ReadActionClick(TDataAction action)
+{
+    if (const auto record = m_server->ConnectionList().Record(SelectedRow())) {
+        record->SetAction(action);
+        m_server->ConnectionList().Flush();
+    }
+}
+
+void TUDPServerTab::SendToAllClick()
+{
+    if (const std::optional<QByteArray> bytes = SendBytes(JoinEditorLines(m_sendText->Lines()))) {
+        QString error;
+        m_server->SendToAll(*bytes, error);
+        if (!error.isEmpty()) {
+            ReportSendError(error);
+        }
+    }
+    ShowTotals();
+}
+
+void TUDPServerTab::EditDefaultReplyClick()
+{
+    if (const auto bytes = SocketTabParts::EditDefaultReply(m_shell, m_server->DefaultReply(), m_hexDefaultReply->isChecked())) {
+        m_server->SetDefaultReply(*bytes);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Project
+
+TUDPServerControls TUDPServerTab::SaveControls() const
+{
+    TUDPServerControls controls;
+    controls.Port = m_port->value();
+    controls.BufferSize = m_bufferSize->value();
+    controls.IPVersion = m_ipVersion->currentIndex();
+    controls.Broadcast = m_broadcast->isChecked();
+    controls.DefaultAction = m_defaultAction->currentIndex();
+    controls.SendToAllText = m_sendText->text();
+    controls.HexSend = m_hexSend->isChecked();
+    controls.HexDefaultReply = m_hexDefaultReply->isChecked();
+    return controls;
+}
+
+void TUDPServerTab::LoadControls(const TUDPServerControls& controls)
+{
+    m_port->setValue(controls.Port);
+    m_bufferSize->setValue(controls.BufferSize);
+    if (controls.IPVersion == 0 || controls.IPVersion == 1) {
+        m_ipVersion->setCurrentIndex(controls.IPVersion);
+    }
+    m_broadcast->setChecked(controls.Broadcast);
+    if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
+        m_defaultAction->setCurrentIndex(controls.DefaultAction);
+    }
+    m_sendText->setText(controls.SendToAllText);
+    m_hexSend->setChecked(controls.HexSend);
+    m_hexDefaultReply->setChecked(controls.HexDefaultReply);
+    // Pushed explicitly: a box already showing the value emits nothing.
+    PushSettings();
+}
+
+void TUDPServerTab::PushSettings()
+{
+    m_server->SetDefaultPort(static_cast<quint16>(m_port->value()));
+    m_server->SetBufferSize(m_bufferSize->value());
+    m_server->SetIPv6(m_ipVersion->currentIndex() == 1);
+    m_server->SetBroadcastEnabled(m_broadcast->isChecked());
+    m_server->SetDefaultAction(DataActionFromNumber(m_defaultAction->currentIndex()).value_or(TDataAction::Ignore));
+    m_server->SetAcceptNewConnections(m_acceptNew->isChecked());
+}
+
+void TUDPServerTab::ResetControls()
+{
+    LoadControls(TUDPServerControls{});
+    m_server->SetDefaultReply({});
+    m_console->ClearLogs();
+    m_server->Packets().Clear();
+    m_server->Connections().ClearUDPConnections();
+}
+
+// ---------------------------------------------------------------------------
+// IUDPServerView
+
+void TUDPServerTab::WriteLog(const QString& title, quint32 colour, const QString& text)
+{
+    EditorWriteLog(m_console, title, QColor::fromRgba(colour), text);
+}
+
+void TUDPServerTab::WriteRaw(const QString& text)
+{
+    SocketTabParts::WriteRawLines(m_console, text);
+}
+
+void TUDPServerTab::SetStatus(const QString& status)
+{
+    m_shell.SetStatus(status);
+}
+
+void TUDPServerTab::AddLog(const QString& text, TLogLevel level)
+{
+    m_shell.AddLog(text, level);
+}
+
+TReplyAnswer TUDPServerTab::AskReply(const QByteArray& data, const TPeer& peer)
+{
+    return m_replyAsker ? m_replyAsker(data, peer) : TReplyAnswer{};
+}
+
+} // namespace Larkspan

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "sockets/ReadAction.h"
+#include "sockets/UdpServer.h"
+#include "sockets/UdpServerControls.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QTableView;
+
+namespace Larkspan {
+
+class IShell;
+class TConsole;
+class TPacketListView;
+class TRequestList;
+class TStopAll;
+class TTextEditor;
+class TUDPServerConnection;
+
+// The "UDP Server" tab: its settings in the configuration column, and in the
+// work area the peer list with its menu, the packet list, the "Send packet to
+// all" page and the console.
+class TUDPServerTab final : public QWidget, public IUDPServerView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TUDPServerTab)
+
+public:
+    TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& packets, QWidget* configPanels,
+                  QWidget* parent = nullptr);
+    ~TUDPServerTab() override;
+
+    TUDPServer& Server() const { return *m_server; }
+    TConsole* Console() const { return m_console; }
+    TPacketListView* PacketList() const { return m_packetList; }
+    QTableView* ConnectionList() const { return m_connectionList; }
+    QWidget* SettingsPanel() const { return m_settings; }
+    QMenu* ConnectionMenu() const { return m_menu; }
+
+    // The reply dialog; tests put a script in its place.
+    using TReplyAsker = std::function<TReplyAnswer(const QByteArray& data, const TPeer& peer)>;
+    void SetReplyAsker(TReplyAsker asker) { m_replyAsker = std::move(asker); }
+
+    // "Online" / "Offline".
+    void SwitchServer(bool online);
+    // Readies the peer menu for the selected row; false without one.
+    bool PrepareConnectionMenu();
+    void SendDataClick();
+    void ReadActionClick(TDataAction action);
+    void SendToAllClick();
+    void EditDefaultReplyClick();
+
+    // For the project file.
+    TUDPServerControls SaveControls() const;
+    void LoadControls(const TUDPServerControls& controls);
+    // A new project: the defaults, no default reply, console, packets and peers emptied.
+    void ResetControls();
+
+    // IUDPServerView
+    void WriteLog(const QString& title, quint32 colour, const QString& text) override;
+    void WriteRaw(const QString& text) override;
+    void SetStatus(const QString& status) override;
+    void AddLog(const QString& text, TLogLevel level) override;
+    TReplyAnswer AskReply(const QByteArray& data, const TPeer& peer) override;
+
+private:
+    QWidget* BuildSettings();
+    QWidget* BuildConnectionPage();
+    QWidget* BuildSendPage();
+    void BuildMenu();
+    void RegisterStops(TStopAll& stopAll);
+    void PushSettings();
+    void ShowServerState();
+    void ShowTotals();
+    int SelectedRow() const;
+    std::optional<QByteArray> SendBytes(const QString& text);
+    void ReportSendError(const QString& error);
+
+    IShell& m_shell;
+    TStopAll& m_stopAll;
+    std::unique_ptr<TUDPServer> m_server;
+    TReplyAsker m_replyAsker;
+
+    QPointer<QWidget> m_settings;
+    QSpinBox* m_port = nullptr;
+    QSpinBox* m_bufferSize = nullptr;
+    QComboBox* m_ipVersion = nullptr;
+    QCheckBox* m_broadcast = nullptr;
+    QComboBox* m_defaultAction = nullptr;
+    QCheckBox* m_acceptNew = nullptr;
+    QRadioButton* m_online = nullptr;
+    QRadioButton* m_offline = nullptr;
+    QLabel* m_listening = nullptr;
+    QCheckBox* m_hexDefaultReply = nullptr;
+    QLabel* m_received = nullptr;
+    QLabel* m_sent = nullptr;
+
+    QTableView* m_connectionList = nullptr;
+    TPacketListView* m_packetList = nullptr;
+    TTextEditor* m_sendText = nullptr;
+    QCheckBox* m_hexSend = nullptr;
+    TConsole* m_console = nullptr;
+
+    QMenu* m_menu = nullptr;
+    QActionGroup* m_actions = nullptr;
+};
+
+} // namespace Larkspan
