@@ -1,5 +1,7 @@
 #include "platform/TcpDialer.h"
 
+#include "platform/SocketAddress.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netdb.h>
@@ -26,24 +28,6 @@ struct TAddressList {
         }
     }
 };
-
-TSocketPeer PeerOf(const addrinfo& entry)
-{
-    TSocketPeer peer;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (entry.ai_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(entry.ai_addr);
-        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-        peer.Port = ntohs(v6->sin6_port);
-        peer.Family = TIpFamily::IPv6;
-    } else {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(entry.ai_addr);
-        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-        peer.Port = ntohs(v4->sin_port);
-    }
-    peer.Host = QString::fromLatin1(text);
-    return peer;
-}
 
 } // namespace
 
@@ -141,7 +125,9 @@ std::unique_ptr<TTcpConnection> TTcpDialer::Dial(const QString& host, quint16 po
         // acknowledgement of the previous one.
         const int on = 1;
         ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        return std::make_unique<TTcpConnection>(descriptor, PeerOf(*entry));
+        sockaddr_storage address{};
+        std::memcpy(&address, entry->ai_addr, std::min<std::size_t>(entry->ai_addrlen, sizeof address));
+        return std::make_unique<TTcpConnection>(descriptor, PeerOfAddress(address));
     }
     return nullptr;
 }

@@ -11,12 +11,17 @@
 
 namespace Larkspan {
 
-void ConnectingServer(IShell& shell, const std::function<void()>& attempt)
+void OpenConnectingWindow(IBusyWindow& busy)
 {
-    IBusyWindow& busy = shell.PleaseWait();
     busy.Open(QStringLiteral("Conecting to server"),
               QStringLiteral("Please wait while the application connects to the target server. The program may freeze "
                              "while this runs"));
+}
+
+void ConnectingServer(IShell& shell, const std::function<void()>& attempt)
+{
+    IBusyWindow& busy = shell.PleaseWait();
+    OpenConnectingWindow(busy);
     std::atomic<bool> done{false};
     std::thread worker([&] {
         attempt();

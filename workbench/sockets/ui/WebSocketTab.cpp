@@ -1,5 +1,7 @@
 #include "sockets/ui/WebSocketTab.h"
 
+#include "sockets/ui/ConnectingServer.h"
+
 #include "shell/Prompts.h"
 #include "shell/Shell.h"
 #include "shell/StopAll.h"
@@ -37,14 +39,6 @@ QLineEdit* Field(const QString& caption, const QString& name, QWidget* parent)
     field->setObjectName(name);
     field->setAccessibleName(caption);
     return field;
-}
-
-// `ConnectingServer`: the busy window while a connection is made.
-void ConnectingServer(IBusyWindow& busy)
-{
-    busy.Open(QStringLiteral("Conecting to server"),
-              QStringLiteral("Please wait while the application connects to the target server. The program may "
-                             "freeze while this runs"));
 }
 
 } // namespace
@@ -229,7 +223,7 @@ void TWebSocketTab::SwitchClient(bool connect)
     WriteLog({}, 0, connect ? QStringLiteral("Connecting to server...") : QStringLiteral("Disconnecting from server..."));
     if (connect) {
         m_shell.SetStatus(QStringLiteral("Connecting..."));
-        ConnectingServer(m_shell.PleaseWait());
+        OpenConnectingWindow(m_shell.PleaseWait());
         m_connectBusy = true;
         PushSettings();
         m_client->Connect(); // ConnectFinished goes on
