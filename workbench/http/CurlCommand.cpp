@@ -114,16 +114,21 @@ std::optional<qsizetype> AnsiCQuoted(const QString& text, qsizetype start, QStri
 }
 
 // Splits a command line into words the way a POSIX shell does (quotes,
-// backslashes, line continuations), and $'...' as bash writes it. Nothing
-// for unbalanced quotes.
-std::optional<QStringList> ShellWords(const QString& text)
+// backslashes, line continuations, comments), and $'...' as bash writes it.
+// Nothing for unbalanced quotes; `moreCommands` is set when a line break ends
+// the command and another one follows.
+std::optional<QStringList> ShellWords(const QString& text, bool& moreCommands)
 {
     QStringList words;
     QString word;
     bool inWord = false;
+    bool ended = false;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
+        if (ended && !c.isSpace() && c != QLatin1Char('#')) {
+            moreCommands = true;
+        }
         if (c == QLatin1Char('\\')) {
             if (i + 1 < n && (text[i + 1] == QLatin1Char('\n') || text[i + 1] == QLatin1Char('\r'))) {
                 i += (text[i + 1] == QLatin1Char('\r') && i + 2 < n && text[i + 2] == QLatin1Char('\n')) ? 2 : 1;
@@ -186,6 +191,7 @@ std::optional<QStringList> ShellWords(const QString& text)
                 word.clear();
                 inWord = false;
             }
+            ended = ended || (c == QLatin1Char('\n') && !words.isEmpty());
             continue;
         }
         word += c;
@@ -456,9 +462,14 @@ QString CurlCommandLine(const TRequestInput& input)
 
 TCurlParse ParseCurlCommand(const QString& text)
 {
-    const std::optional<QStringList> words = ShellWords(text);
+    bool moreCommands = false;
+    const std::optional<QStringList> words = ShellWords(text, moreCommands);
     if (!words) {
         return {std::nullopt, QStringLiteral("The curl command could not be imported: a quote is not closed.")};
+    }
+    if (moreCommands) {
+        return {std::nullopt,
+                QStringLiteral("The curl command could not be imported: a line break ends it and more follows.")};
     }
     if (words->isEmpty() || words->first() != QLatin1String("curl")) {
         return {std::nullopt, QStringLiteral("The curl command could not be imported: it does not start with curl.")};

@@ -140,6 +140,7 @@ TEST(CurlCommand, ImportFillsEverythingOrNothing)
         {"curl -H @headers.txt http://h/", "headers from a file (@headers.txt)"},
         {"curl 'http://h/", "a quote is not closed"},
         {"curl $'http://h/", "a quote is not closed"},
+        {"curl http://h/ \\\n # a comment ends the command\n -H 'X-A: 1'", "a line break ends it and more follows"},
         {"wget http://h/", "does not start with curl"},
         {"curl -s", "names no URL"},
         {"curl -X FETCH http://h/", "method is not supported: FETCH"},
@@ -176,7 +177,7 @@ TEST(CurlCommand, ImportGivesTheHeadersCurlWouldSendAndNoMore)
         {"curl -A a --data-raw '@/etc/hostname' http://h/",
          {"Accept: */*", "User-Agent: a", "Content-Type: application/x-www-form-urlencoded"}, true, "@/etc/hostname"},
         // Comments, $'...' quoting with every kind of escape.
-        {"# fetch it\ncurl -A a \\\n  # the body\n  --data-raw $'caf\\u00e9 \\xe6\\x97\\xa5 \\101\\t\\'q\\'' -H 'Content-Type: t/p' "
+        {"# fetch it\ncurl -A a \\\n  --data-raw $'caf\\u00e9 \\xe6\\x97\\xa5 \\101\\t\\'q\\'' -H 'Content-Type: t/p' "
          "'http://h/#x' # done",
          {"Accept: */*", "User-Agent: a", "Content-Type: t/p"}, true, "caf\u00e9 \u65e5 A\t'q'"},
     };
