@@ -227,8 +227,8 @@ private slots:
             {"", "", "Request URL may not be empty."},
             {"http://exa mple.com:99999/", "", "Invalid URL."},
             {m_echo.Url(), "Accept:text/html\n\n:x", "Invalid header format on line 3. (missing/incorrect colon)"},
-            {m_echo.Url(), "X_Token: 1", "Invalid header format on line 1. (invalid name)"},
-            {m_echo.Url(), "Good: 1\nX-Header2: 2", "Invalid header format on line 2. (invalid name)"},
+            {m_echo.Url(), "X Token: 1", "Invalid header format on line 1. (invalid name)"},
+            {m_echo.Url(), "X_Good-2: 1\nX(2): 2", "Invalid header format on line 2. (invalid name)"},
         };
         for (const auto& c : cases) {
             m_prompts->ClearAsked();
@@ -394,7 +394,7 @@ private slots:
         LarkspanTest::EvalInPage(*panel->WebView(), "document.querySelector('a').click()", kRequestTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(LogTexts().filter("A rendered page tried to open ").size(), 1, kRequestTimeoutMs);
         QTest::qWait(500);
-        QVERIFY(LarkspanTest::ReadFileBytes(m_openerLog).isEmpty());
+        QVERIFY(!QFile::exists(m_openerLog));
         const QVariantList centre =
             LarkspanTest::EvalInPage(*panel->WebView(),
                                      "(function () { const r = document.querySelector('a').getBoundingClientRect();"
@@ -508,7 +508,8 @@ private slots:
         QVERIFY(Send(m_nginx.Url("/nul.bin")));
         QCOMPARE(plain->text(), QString::fromUtf8("before\u2400after\u2400end"));
         ChooseView(TResponseArea::Pretty);
-        QCOMPARE(m_tab->Response()->PrettyView()->text(), QString::fromUtf8("before\u2400after\u2400end"));
+        // Formatting as HTML may end it with a line break.
+        QCOMPARE(m_tab->Response()->PrettyView()->text().trimmed(), QString::fromUtf8("before\u2400after\u2400end"));
 
         ChooseView(TResponseArea::Plain);
         QVERIFY(Send(m_nginx.Url("/big.bin")));
