@@ -1,10 +1,14 @@
 // How long the window is blocked when the Plain view shows a 200 MB body that
-// is one line, against the Hex view showing the same body in the same run.
+// is one line, against the Hex view showing the same body in the same run:
+// the longest time the event loop does not turn, from choosing the view until
+// a few seconds after (the editor lays out its text on idle turns).
 #include "http/RequestData.h"
 #include "http/ui/ResponseArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,15 +21,31 @@ namespace {
 constexpr qsizetype kBodySize = qsizetype(200) * 1024 * 1024;
 constexpr int kRuns = 3;
 
-// Milliseconds from choosing the view until the window has drawn it.
+constexpr int kWatchMs = 5000;
+
+// The longest turn of the event loop, in milliseconds, from choosing the view on.
 double ShowView(TResponseArea& area, int view)
 {
-    QElapsedTimer timer;
-    timer.start();
-    area.SetResponseView(view);
-    area.repaint();
-    QCoreApplication::processEvents();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    QElapsedTimer turn;
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+        turn.start();
+    });
+    QTimer::singleShot(0, [&] {
+        turn.start();
+        area.SetResponseView(view);
+        area.repaint();
+        longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+        turn.start();
+        tick.start();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(kWatchMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return longest;
 }
 
 } // namespace

@@ -314,9 +314,8 @@ void Apply(TParsed& parsed, TOption option, const QString& value)
     }
 }
 
-// What the tab does with a header the client sends by default (Accept,
-// User-Agent) for a command that gives it as `line` (empty: not at all) or
-// removes it.
+// How a command has a header the tab sends by default (Accept, User-Agent):
+// with the tab's own value, with another, or not at all.
 enum class TDefault { AsTabDefault, Typed, Removed };
 
 // The header lines and default-headers choice that make the tab send what
