@@ -1,7 +1,6 @@
 #include "http/HttpClient.h"
 
 #include "platform/CurlLibrary.h"
-#include "platform/MemoryHints.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +18,6 @@ using TClock = std::chrono::steady_clock;
 // A body grows as its bytes arrive: a length the server claims reserves at
 // most this much ahead of them.
 constexpr qsizetype kFirstBlock = qsizetype(1) * 1024 * 1024;
-// Bodies from this size on ask for large pages.
-constexpr qsizetype kLargeFrom = qsizetype(64) * 1024 * 1024;
 
 // Collects one transfer's raw header blocks and body.
 struct TTransfer {
@@ -51,10 +48,9 @@ void Grow(TTransfer& transfer, qsizetype needed)
         target = std::min(target, transfer.announced);
     }
     target = std::min(target, transfer.maxBytes);
+    // Large blocks are moved, not copied, when they grow. (Asking for large
+    // pages here made the system copy them: twice the body at the peak.)
     body.reserve(static_cast<qsizetype>(target));
-    if (target >= kLargeFrom) {
-        Platform::AdviseLargeBuffer(body.data(), static_cast<std::size_t>(body.capacity()));
-    }
 }
 
 QString OutOfMemoryMessage(const TTransfer& transfer)
