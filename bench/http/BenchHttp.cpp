@@ -1,7 +1,9 @@
 // The HTTP tool's client against curl, both fetching from the same local nginx
-// in the same run: a 1 GB download into the response stream (throughput ratio
-// and the memory it takes beyond the body), and 1,000 small GETs in a row.
-// Each ratio is the median of three runs.
+// in the same run: a 1 GB download kept in memory by both (the client's
+// response stream, curl's file on a tmpfs; throughput ratio and the memory it
+// takes beyond the body), and 1,000 small GETs in a row. Each ratio is the
+// median of alternating runs. Before those, a gzip bomb from the echo peer
+// under a 64 MB response limit: the peak memory it costs.
 #include "HttpPeers.h"
 
 #include "http/HeaderLines.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr qint64 kLargeSize = 1024LL * 1024 * 1024;
 constexpr int kSmallGets = 1000;
 constexpr int kRuns = 3;
+constexpr int kDownloadRuns = 5;
+constexpr int kBombLimitMB = 64;
 
 double Seconds(const std::function<bool()>& work, bool& ok)
 {
@@ -82,8 +86,32 @@ int main(int argc, char** argv)
     const QStringList wanted = QCoreApplication::arguments().mid(1);
     const bool download = Wanted(wanted, "http_download_vs_curl_ratio") || Wanted(wanted, "http_download_peak_mb_over_body");
     const bool gets = Wanted(wanted, "http_1000_gets_vs_curl_ratio");
-    if (!download && !gets) {
+    const bool bomb = Wanted(wanted, "http_gzip_bomb_peak_mb");
+    if (!download && !gets && !bomb) {
         return 0;
+    }
+    bool ok = true;
+    // First: the peak only counts from the process start.
+    if (bomb) {
+        LarkspanTest::TEchoPeer echo;
+        if (const QString failed = echo.Start(); !failed.isEmpty()) {
+            std::fprintf(stderr, "bench_http: %s\n", qPrintable(failed));
+            return 1;
+        }
+        THttpClient client;
+        THttpClientSettings settings;
+        settings.MaxResponseMB = kBombLimitMB;
+        const qint64 before = StatusBytes("VmRSS:");
+        QByteArray response;
+        const THttpExchange exchange = client.Perform(TWorkType::Get, echo.Url(QStringLiteral("/gzip-bomb")).toLatin1(),
+                                                      HeaderLines::SendList({}, {}), {}, settings, response);
+        const double peakMB = static_cast<double>(StatusBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+        ok = exchange.Error.startsWith(QStringLiteral("Response larger than")) && ok;
+        std::printf("bench http_gzip_bomb_peak_mb = %.1f MB (goal %d)\n", std::max(0.0, peakMB), kBombLimitMB + 32);
+        std::fflush(stdout);
+    }
+    if (!download && !gets) {
+        return ok ? 0 : 1;
     }
     LarkspanTest::TNginxPeer nginx;
     const QString started = nginx.Start({{"small.txt", QByteArray(512, 's')}});
@@ -91,7 +119,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_http: %s\n", qPrintable(started));
         return 1;
     }
-    bool ok = true;
     if (download) {
         if (!nginx.AddFile(QStringLiteral("large.bin"), kLargeSize)) {
             std::fprintf(stderr, "bench_http: cannot write the 1 GB file\n");
@@ -100,9 +127,12 @@ int main(int argc, char** argv)
         const QString url = nginx.Url(QStringLiteral("/large.bin"));
         std::vector<double> ratios;
         double peakOverBody = 0;
-        for (int run = 0; run < kRuns; ++run) {
+        // curl keeps the body in memory too: a file on a tmpfs.
+        const QString kept = QStringLiteral("/dev/shm/bench_http_%1.bin").arg(QCoreApplication::applicationPid());
+        for (int run = 0; run < kDownloadRuns; ++run) {
             const double curlSeconds =
-                Seconds([&] { return Curl({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), url}); }, ok);
+                Seconds([&] { return Curl({QStringLiteral("-s"), QStringLiteral("-o"), kept, url}); }, ok);
+            QFile::remove(kept);
             THttpClient client;
             const qint64 before = StatusBytes("VmRSS:");
             qint64 peak = 0;

@@ -4,15 +4,32 @@
 Answers every request with 200 and a body that is the request exactly as it
 arrived: request line, header lines and body. "/slow" waits (up to 30 s)
 before answering, for the cancel and timeout cases. "/announce" promises a
-1 GB body, sends 10 bytes, waits a second and closes. Prints the port it
+4 GB body, sends 10 bytes, waits a second and closes. The hostile ones:
+"/endless" streams a body without end (until the client goes, at most 60 s);
+"/gzip-bomb" sends 250 KB of gzip that inflates to 256 MB. Prints the port it
 listens on, then serves until killed.
 """
+import gzip
+import io
 import socket
 import sys
 import threading
 import time
 
 MAX_REQUEST = 16 * 1024 * 1024
+_bomb = None
+
+
+def gzip_bomb():
+    global _bomb
+    if _bomb is None:
+        out = io.BytesIO()
+        with gzip.GzipFile(fileobj=out, mode="wb", compresslevel=9) as packer:
+            block = bytes(1024 * 1024)
+            for _ in range(256):
+                packer.write(block)
+        _bomb = out.getvalue()
+    return _bomb
 
 
 def read_request(conn):
@@ -44,10 +61,27 @@ def serve(conn):
             request = read_request(conn)
             if request is None:
                 return
-            if request.split(b" ", 2)[1].startswith(b"/announce"):
-                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n0123456789")
+            path = request.split(b" ", 2)[1]
+            if path.startswith(b"/announce"):
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\n0123456789")
                 time.sleep(1)
                 return
+            if path.startswith(b"/endless"):
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n")
+                block = b"e" * (256 * 1024)
+                deadline = time.monotonic() + 60
+                try:
+                    while time.monotonic() < deadline:
+                        conn.sendall(block)
+                except OSError:
+                    pass
+                return
+            if path.startswith(b"/gzip-bomb"):
+                bomb = gzip_bomb()
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                             + b"Content-Encoding: gzip\r\nContent-Length: " + str(len(bomb)).encode()
+                             + b"\r\n\r\n" + bomb)
+                continue
             if request.split(b" ", 2)[1].startswith(b"/slow"):
                 for _ in range(600):
                     time.sleep(0.05)

@@ -1,8 +1,10 @@
 #include "http/CurlCommand.h"
 
 #include "http/HeaderLines.h"
+#include "platform/SystemCodePage.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -17,17 +19,116 @@ QString Quote(const QString& word)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// The text of a bash $'...' word from `start` (after the opening quote) into
+// `word`; the index of the closing quote, or nothing when there is none.
+// Bytes given as \xHH or octal escapes are read in the system's code page, as
+// the shell hands them to curl.
+std::optional<qsizetype> AnsiCQuoted(const QString& text, qsizetype start, QString& word)
+{
+    QByteArray bytes;
+    const auto flush = [&] {
+        word += Platform::SystemCodePage::Decode(bytes);
+        bytes.clear();
+    };
+    const qsizetype n = text.size();
+    // Up to `most` digits of `base` from j + 1 on; -1 when there is none.
+    const auto digits = [&](qsizetype& j, int base, int most) {
+        qint64 value = -1;
+        for (int k = 0; k < most && j + 1 < n; ++k) {
+            bool ok = false;
+            const int digit = QStringView(text).mid(j + 1, 1).toInt(&ok, base);
+            if (!ok) {
+                break;
+            }
+            value = (value < 0 ? 0 : value) * base + digit;
+            ++j;
+        }
+        return value;
+    };
+    for (qsizetype j = start; j < n; ++j) {
+        const QChar c = text[j];
+        if (c == QLatin1Char('\'')) {
+            flush();
+            return j;
+        }
+        if (c != QLatin1Char('\\') || j + 1 >= n) {
+            flush();
+            word += c;
+            continue;
+        }
+        const QChar e = text[++j];
+        switch (e.unicode()) {
+        case 'a': bytes += '\a'; break;
+        case 'b': bytes += '\b'; break;
+        case 'e':
+        case 'E': bytes += '\x1b'; break;
+        case 'f': bytes += '\f'; break;
+        case 'n': bytes += '\n'; break;
+        case 'r': bytes += '\r'; break;
+        case 't': bytes += '\t'; break;
+        case 'v': bytes += '\v'; break;
+        case '\\':
+        case '\'':
+        case '"':
+        case '?': bytes += char(e.unicode()); break;
+        case 'c':
+            if (j + 1 < n) {
+                bytes += char(text[++j].unicode() & 0x1f);
+            }
+            break;
+        case 'x': {
+            const qint64 value = digits(j, 16, 2);
+            if (value < 0) {
+                bytes += "\\x";
+            } else {
+                bytes += char(value);
+            }
+            break;
+        }
+        case 'u':
+        case 'U': {
+            const qint64 value = digits(j, 16, e == QLatin1Char('u') ? 4 : 8);
+            flush();
+            if (value < 0) {
+                word += QLatin1Char('\\');
+                word += e;
+            } else {
+                const char32_t point = static_cast<char32_t>(value);
+                word += QString::fromUcs4(&point, 1);
+            }
+            break;
+        }
+        default:
+            if (e >= QLatin1Char('0') && e <= QLatin1Char('7')) {
+                --j;
+                bytes += char(digits(j, 8, 3));
+            } else {
+                flush();
+                word += QLatin1Char('\\');
+                word += e;
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 // Splits a command line into words the way a POSIX shell does (quotes,
-// backslashes, line continuations), and $'...' as bash writes it. Nothing
-// for unbalanced quotes.
-std::optional<QStringList> ShellWords(const QString& text)
+// backslashes, line continuations, comments), and $'...' as bash writes it.
+// Nothing for unbalanced quotes; `moreCommands` is set when a line break ends
+// the command and another one follows.
+std::optional<QStringList> ShellWords(const QString& text, bool& moreCommands)
 {
     QStringList words;
     QString word;
     bool inWord = false;
+    bool ended = false;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
+        if (ended && !c.isSpace() && c != QLatin1Char('#')) {
+            moreCommands = true;
+        }
         if (c == QLatin1Char('\\')) {
             if (i + 1 < n && (text[i + 1] == QLatin1Char('\n') || text[i + 1] == QLatin1Char('\r'))) {
                 i += (text[i + 1] == QLatin1Char('\r') && i + 2 < n && text[i + 2] == QLatin1Char('\n')) ? 2 : 1;
@@ -50,36 +151,19 @@ std::optional<QStringList> ShellWords(const QString& text)
             continue;
         }
         if (c == QLatin1Char('$') && i + 1 < n && text[i + 1] == QLatin1Char('\'')) {
-            qsizetype j = i + 2;
-            for (; j < n && text[j] != QLatin1Char('\''); ++j) {
-                if (text[j] != QLatin1Char('\\') || j + 1 >= n) {
-                    word += text[j];
-                    continue;
-                }
-                const QChar e = text[++j];
-                if (e == QLatin1Char('n')) {
-                    word += QLatin1Char('\n');
-                } else if (e == QLatin1Char('r')) {
-                    word += QLatin1Char('\r');
-                } else if (e == QLatin1Char('t')) {
-                    word += QLatin1Char('\t');
-                } else if (e == QLatin1Char('x') && j + 2 < n) {
-                    bool ok = false;
-                    const int code = text.mid(j + 1, 2).toInt(&ok, 16);
-                    if (!ok) {
-                        return std::nullopt;
-                    }
-                    word += QChar(code);
-                    j += 2;
-                } else {
-                    word += e;
-                }
-            }
-            if (j >= n) {
+            const std::optional<qsizetype> end = AnsiCQuoted(text, i + 2, word);
+            if (!end) {
                 return std::nullopt;
             }
             inWord = true;
-            i = j;
+            i = *end;
+            continue;
+        }
+        if (c == QLatin1Char('#') && !inWord) {
+            // A comment runs to the end of its line.
+            while (i + 1 < n && text[i + 1] != QLatin1Char('\n')) {
+                ++i;
+            }
             continue;
         }
         if (c == QLatin1Char('"')) {
@@ -107,6 +191,7 @@ std::optional<QStringList> ShellWords(const QString& text)
                 word.clear();
                 inWord = false;
             }
+            ended = ended || (c == QLatin1Char('\n') && !words.isEmpty());
             continue;
         }
         word += c;
@@ -118,7 +203,21 @@ std::optional<QStringList> ShellWords(const QString& text)
     return words;
 }
 
-enum class TOption { Request, Header, Data, UserAgent, Referer, User, Head, Compressed, Location, Insecure, Url, Quiet };
+enum class TOption {
+    Request,
+    Header,
+    Data,
+    DataRaw,
+    UserAgent,
+    Referer,
+    User,
+    Head,
+    Compressed,
+    Location,
+    Insecure,
+    Url,
+    Quiet
+};
 
 struct TOptionName {
     const char* shortName;
@@ -129,7 +228,7 @@ struct TOptionName {
 
 constexpr TOptionName kOptions[] = {
     {"-X", "--request", TOption::Request, true},    {"-H", "--header", TOption::Header, true},
-    {"-d", "--data", TOption::Data, true},          {nullptr, "--data-raw", TOption::Data, true},
+    {"-d", "--data", TOption::Data, true},          {nullptr, "--data-raw", TOption::DataRaw, true},
     {nullptr, "--data-binary", TOption::Data, true}, {nullptr, "--data-ascii", TOption::Data, true},
     {"-A", "--user-agent", TOption::UserAgent, true}, {"-e", "--referer", TOption::Referer, true},
     {"-u", "--user", TOption::User, true},          {"-I", "--head", TOption::Head, false},
@@ -137,7 +236,7 @@ constexpr TOptionName kOptions[] = {
     {"-k", "--insecure", TOption::Insecure, false}, {nullptr, "--url", TOption::Url, true},
     {"-s", "--silent", TOption::Quiet, false},      {"-S", "--show-error", TOption::Quiet, false},
     {"-v", "--verbose", TOption::Quiet, false},     {"-i", "--include", TOption::Quiet, false},
-    {nullptr, "--http1.1", TOption::Quiet, false},
+    {nullptr, "--http1.1", TOption::Quiet, false},  {"-g", "--globoff", TOption::Quiet, false},
 };
 
 const TOptionName* FindOption(const QString& name)
@@ -153,6 +252,7 @@ const TOptionName* FindOption(const QString& name)
 
 struct TParsed {
     std::optional<QString> method;
+    // As given to -H, -A, -e and -u, in order.
     QStringList headers;
     QStringList data;
     bool hasData = false;
@@ -168,12 +268,19 @@ void Apply(TParsed& parsed, TOption option, const QString& value)
         parsed.method = value;
         break;
     case TOption::Header:
-        parsed.headers.append(value.endsWith(QLatin1Char(';')) ? value.chopped(1) + QLatin1Char(':') : value);
+        if (value.startsWith(QLatin1Char('@'))) {
+            parsed.unknown.append(QStringLiteral("headers from a file (%1)").arg(value));
+        }
+        parsed.headers.append(value);
         break;
     case TOption::Data:
         if (value.startsWith(QLatin1Char('@'))) {
             parsed.unknown.append(QStringLiteral("data from a file (%1)").arg(value));
         }
+        parsed.data.append(value);
+        parsed.hasData = true;
+        break;
+    case TOption::DataRaw:
         parsed.data.append(value);
         parsed.hasData = true;
         break;
@@ -185,7 +292,7 @@ void Apply(TParsed& parsed, TOption option, const QString& value)
         break;
     case TOption::User:
         parsed.headers.append(QStringLiteral("Authorization: Basic ")
-                              + QString::fromLatin1(value.toUtf8().toBase64()));
+                              + QString::fromLatin1(Platform::SystemCodePage::Encode(value).toBase64()));
         break;
     case TOption::Head:
         parsed.head = true;
@@ -205,6 +312,84 @@ void Apply(TParsed& parsed, TOption option, const QString& value)
     case TOption::Quiet:
         break;
     }
+}
+
+// How a command has a header the tab sends by default (Accept, User-Agent):
+// with the tab's own value, with another, or not at all.
+enum class TDefault { AsTabDefault, Typed, Removed };
+
+// The header lines and default-headers choice that make the tab send what
+// curl would for these -H values: "Name: value" is sent, "Name;" sends an
+// empty value, "Name:" removes a header curl adds itself.
+void ImportHeaders(const QStringList& given, TParsed& parsed)
+{
+    TCurlImport& request = parsed.request;
+    QStringList lines;
+    QStringList removed;
+    for (const QString& header : given) {
+        const qsizetype colon = header.indexOf(QLatin1Char(':'));
+        if (colon < 0 && header.endsWith(QLatin1Char(';'))) {
+            lines.append(header.chopped(1).trimmed() + QLatin1Char(':'));
+            continue;
+        }
+        if (colon <= 0) {
+            parsed.unknown.append(QStringLiteral("a header without a name and colon (%1)").arg(header));
+            continue;
+        }
+        if (header.mid(colon + 1).trimmed().isEmpty()) {
+            removed.append(header.left(colon).trimmed().toLower());
+            continue;
+        }
+        lines.append(header);
+    }
+    // The compressor sends this one itself.
+    if (request.Compressed) {
+        lines.removeIf([](const QString& line) {
+            return line.compare(QLatin1String("Accept-Encoding: gzip, deflate"), Qt::CaseInsensitive) == 0;
+        });
+    }
+    // curl labels data as a form unless told otherwise.
+    if (parsed.hasData && !HeaderLines::HasLineNamed(lines, QStringLiteral("content-type"))
+        && !removed.contains(QLatin1String("content-type"))) {
+        lines.append(QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
+    }
+    // curl asks for anything unless told otherwise; its own User-Agent names
+    // curl and is left out.
+    if (!HeaderLines::HasLineNamed(lines, QStringLiteral("accept")) && !removed.contains(QLatin1String("accept"))) {
+        lines.prepend(QStringLiteral("Accept: */*"));
+    }
+    const auto classify = [&lines](const QString& name, const char* tabDefault) {
+        for (const QString& line : lines) {
+            if (HeaderLines::NameOf(line).compare(name, Qt::CaseInsensitive) == 0) {
+                return line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed() == QLatin1String(tabDefault)
+                           ? TDefault::AsTabDefault
+                           : TDefault::Typed;
+            }
+        }
+        return TDefault::Removed;
+    };
+    const TDefault accept = classify(QStringLiteral("Accept"), HeaderLines::kDefaultAccept);
+    const TDefault agent = classify(QStringLiteral("User-Agent"), HeaderLines::kDefaultUserAgent);
+    request.AllowDefaultHeaders = accept != TDefault::Removed && agent != TDefault::Removed;
+    if (request.AllowDefaultHeaders) {
+        // The tab sends these by itself, first, as the command has them.
+        const auto dropDefault = [&lines](const QString& name, TDefault kind) {
+            if (kind == TDefault::AsTabDefault) {
+                lines.removeIf([&name](const QString& line) {
+                    return HeaderLines::NameOf(line).compare(name, Qt::CaseInsensitive) == 0;
+                });
+            }
+        };
+        dropDefault(QStringLiteral("Accept"), accept);
+        dropDefault(QStringLiteral("User-Agent"), agent);
+    }
+    request.HeaderLines = lines;
+}
+
+// A word curl sees as an option or a file name unless it is written otherwise.
+bool NeedsUrlOption(const QString& url)
+{
+    return url.startsWith(QLatin1Char('-'));
 }
 
 } // namespace
@@ -236,12 +421,14 @@ QString CurlCommandLine(const TRequestInput& input)
     if (input.Settings.IgnoreTlsErrors) {
         words.append(QStringLiteral("-k"));
     }
+    // Brackets and braces would be taken as ranges and lists of URLs.
+    static const QRegularExpression globbing(QStringLiteral("[\\[\\]{}]"));
+    if (input.Url.contains(globbing)) {
+        words.append(QStringLiteral("-g"));
+    }
     // The tab's client asks for gzip and deflate right after Host, as curl
     // places the first header given to it.
-    bool encodingTyped = false;
-    for (const QString& line : input.HeaderLines) {
-        encodingTyped = encodingTyped || line.toLower().startsWith(QLatin1String("accept-encoding:"));
-    }
+    const bool encodingTyped = HeaderLines::HasLineNamed(input.HeaderLines, QStringLiteral("accept-encoding"));
     if (input.Settings.EnableCompressor && !encodingTyped) {
         words << QStringLiteral("--compressed") << QStringLiteral("-H") << Quote(QStringLiteral("Accept-Encoding: gzip, deflate"));
     }
@@ -249,17 +436,24 @@ QString CurlCommandLine(const TRequestInput& input)
         HeaderLines::SendList(input.HeaderLines, {input.Settings.AllowDefaultHeaders, sendsBody});
     bool agentGiven = false;
     for (const QByteArray& header : headers) {
-        agentGiven = agentGiven || header.toLower().startsWith("user-agent:");
+        agentGiven = agentGiven || header.toLower().startsWith("user-agent:") || header.toLower().startsWith("user-agent;");
     }
     if (!agentGiven) {
         // curl has a User-Agent of its own; the tab sends none here.
         words << QStringLiteral("-H") << Quote(QStringLiteral("User-Agent:"));
     }
     for (const QByteArray& header : headers) {
-        words << QStringLiteral("-H") << Quote(QString::fromLatin1(header));
+        // "-H @name" would read headers from a file; no header line starts so.
+        if (!header.startsWith('@')) {
+            words << QStringLiteral("-H") << Quote(Platform::SystemCodePage::Decode(header));
+        }
     }
     if (sendsBody) {
-        words << QStringLiteral("--data-binary") << Quote(input.Body);
+        // Taken as it is: a leading "@" names no file here.
+        words << QStringLiteral("--data-raw") << Quote(input.Body);
+    }
+    if (NeedsUrlOption(input.Url)) {
+        words.append(QStringLiteral("--url"));
     }
     words.append(Quote(input.Url));
     return words.join(QLatin1Char(' '));
@@ -267,9 +461,14 @@ QString CurlCommandLine(const TRequestInput& input)
 
 TCurlParse ParseCurlCommand(const QString& text)
 {
-    const std::optional<QStringList> words = ShellWords(text);
+    bool moreCommands = false;
+    const std::optional<QStringList> words = ShellWords(text, moreCommands);
     if (!words) {
         return {std::nullopt, QStringLiteral("The curl command could not be imported: a quote is not closed.")};
+    }
+    if (moreCommands) {
+        return {std::nullopt,
+                QStringLiteral("The curl command could not be imported: a line break ends it and more follows.")};
     }
     if (words->isEmpty() || words->first() != QLatin1String("curl")) {
         return {std::nullopt, QStringLiteral("The curl command could not be imported: it does not start with curl.")};
@@ -324,6 +523,7 @@ TCurlParse ParseCurlCommand(const QString& text)
         }
         Apply(parsed, option->option, value);
     }
+    ImportHeaders(parsed.headers, parsed);
     if (!parsed.unknown.isEmpty()) {
         return {std::nullopt, QStringLiteral("The curl command was not imported; these options are not supported: %1")
                                   .arg(parsed.unknown.join(QStringLiteral(", ")))};
@@ -342,11 +542,6 @@ TCurlParse ParseCurlCommand(const QString& text)
         request.Work = TWorkType::Head;
     } else if (parsed.hasData) {
         request.Work = TWorkType::Post;
-    }
-    request.HeaderLines = parsed.headers;
-    // curl labels data as a form unless told otherwise; so does the import.
-    if (parsed.hasData && HeaderLines::GetHeaderValue(parsed.headers, QStringLiteral("content-type")).isEmpty()) {
-        request.HeaderLines.append(QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
     }
     request.Body = parsed.data.join(QLatin1Char('&'));
     return {request, {}};

@@ -10,9 +10,10 @@
 namespace Larkspan {
 
 // A curl command line (POSIX shell quoting) that sends the same bytes as the
-// tab would for `input`: method, URL, header lines, defaults and body.
-// Characters outside ASCII are left as they are, so those bytes follow the
-// shell's encoding instead of the tab's 8-bit code page.
+// tab would for `input`: method, URL, header lines, defaults and body (given
+// with --data-raw, so it never names a file). Characters outside ASCII are
+// left as they are: the shell passes them in the system's code page, as the
+// tab sends them.
 QString CurlCommandLine(const TRequestInput& input);
 
 // What a pasted curl command line asks for.
@@ -21,9 +22,12 @@ struct TCurlImport {
     QString Url;
     QStringList HeaderLines;
     QString Body;
-    std::optional<bool> Compressed;
-    std::optional<bool> FollowRedirects;
-    std::optional<bool> IgnoreTlsErrors;
+    bool Compressed = false;
+    bool FollowRedirects = false;
+    bool IgnoreTlsErrors = false;
+    // Whether the tab's own Accept and User-Agent go out; the command sends
+    // them exactly as the tab does, or removes one of them.
+    bool AllowDefaultHeaders = true;
 };
 
 struct TCurlParse {
@@ -32,10 +36,13 @@ struct TCurlParse {
     QString Warning;
 };
 
-// Understands -X, -H, -d/--data/--data-raw/--data-binary/--data-ascii, -A,
-// -e, -u, -I, --compressed, -L, -k, --url and a few options without effect on
-// the request (-s, -S, -v, -i, --http1.1). Anything else, a data file (@name)
-// or unbalanced quotes, and nothing is imported.
+// Understands -X, -H (also "Name:", which removes a header, and "Name;"),
+// -d/--data/--data-raw/--data-binary/--data-ascii, -A, -e, -u, -I,
+// --compressed, -L, -k, --url, # comments, $'...' quoting and a few options
+// without effect on the request (-s, -S, -v, -i, -g, --http1.1). The request
+// gets nothing curl would not send (curl's own User-Agent is left out).
+// Anything else, a data or header file (@name) or unbalanced quotes, and
+// nothing is imported.
 TCurlParse ParseCurlCommand(const QString& text);
 
 // Whether a text looks like a curl command line rather than a URL.

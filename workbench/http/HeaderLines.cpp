@@ -1,6 +1,6 @@
 #include "http/HeaderLines.h"
 
-#include "Tamb/Text/AnsiCodePage.h"
+#include "platform/SystemCodePage.h"
 
 namespace Larkspan::HeaderLines {
 
@@ -17,9 +17,15 @@ int FindLine(const QStringList& lines, const QString& name)
     return -1;
 }
 
+// A token character: what HTTP allows in a field name.
 bool IsNameCharacter(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('-');
+    if (c.unicode() > 0x7f) {
+        return false;
+    }
+    const char ascii = static_cast<char>(c.unicode());
+    return (ascii >= 'a' && ascii <= 'z') || (ascii >= 'A' && ascii <= 'Z') || (ascii >= '0' && ascii <= '9')
+           || QByteArrayView("!#$%&'*+-.^_`|~").contains(ascii);
 }
 
 QString StripLineEnd(const QString& line)
@@ -32,6 +38,22 @@ QString StripLineEnd(const QString& line)
 }
 
 } // namespace
+
+QString NameOf(const QString& line)
+{
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return colon <= 0 ? QString() : line.left(colon);
+}
+
+bool HasLineNamed(const QStringList& lines, const QString& name)
+{
+    for (const QString& line : lines) {
+        if (NameOf(line).compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 QString GetHeaderValue(const QStringList& lines, const QString& name)
 {
@@ -103,18 +125,19 @@ QList<QByteArray> SendList(const QStringList& lines, const TSendOptions& options
     QList<QByteArray> list;
     // An empty value ("Name:") tells the client to leave out a header it adds itself.
     const bool defaults = options.AllowDefaultHeaders;
-    if (defaults && !HeaderExists(lines, QStringLiteral("accept"))) {
+    // A typed header replaces a default one of the same whole name only.
+    if (defaults && !HasLineNamed(lines, QStringLiteral("accept"))) {
         list.append(QByteArray("Accept: ") + kDefaultAccept);
     } else {
         list.append("Accept:");
     }
-    if (defaults && !HeaderExists(lines, QStringLiteral("user-agent"))) {
+    if (defaults && !HasLineNamed(lines, QStringLiteral("user-agent"))) {
         list.append(QByteArray("User-Agent: ") + kDefaultUserAgent);
     }
     // The client would otherwise add headers nobody typed: a form content type
     // for a body, and a wait for "100 Continue" before a large body.
     list.append("Expect:");
-    if (options.SendsBody && GetHeaderValue(lines, QStringLiteral("content-type")).isEmpty()) {
+    if (options.SendsBody && !HasLineNamed(lines, QStringLiteral("content-type"))) {
         list.append("Content-Type:");
     }
     for (const QString& typed : lines) {
@@ -123,10 +146,10 @@ QList<QByteArray> SendList(const QStringList& lines, const TSendOptions& options
             continue;
         }
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        QByteArray bytes = Tamb::AnsiCodePage::Encode(line);
+        QByteArray bytes = Platform::SystemCodePage::Encode(line);
         if (colon > 0 && line.mid(colon + 1).trimmed().isEmpty()) {
             // "Name;" is how the client is told to send a header with no value.
-            bytes = Tamb::AnsiCodePage::Encode(line.left(colon)) + ';';
+            bytes = Platform::SystemCodePage::Encode(line.left(colon)) + ';';
         }
         list.append(bytes);
     }

@@ -20,15 +20,21 @@ bool HeaderExists(const QStringList& lines, const QString& name);
 void SetHeaderValue(QStringList& lines, const QString& name, const QString& value);
 
 // The warning for the first line that is not "name:value" with a name of
-// letters and hyphens, lines counted from 1 including empty ones; empty when
-// every line passes.
+// token characters (letters, digits and !#$%&'*+-.^_`|~), lines counted from 1
+// including empty ones; empty when every line passes.
 QString Validate(const QStringList& lines);
 
 // Activity-log warnings about headers the client adds itself.
 QStringList RedundantHeaderWarnings(const QStringList& lines, bool compressorEnabled);
 
+// The name of a "Name: value" line; empty without one.
+QString NameOf(const QString& line);
+// Whether a line's whole name is `name`, ignoring case.
+bool HasLineNamed(const QStringList& lines, const QString& name);
+
 // The header list handed to the HTTP client: the client's defaults (or their
-// removal) first, then the typed lines exactly as typed, in the 8-bit code page.
+// removal) first, then the typed lines exactly as typed, in the system's code
+// page. A typed line replaces a default of the same whole name.
 struct TSendOptions {
     bool AllowDefaultHeaders = true;
     bool SendsBody = false;

@@ -1,8 +1,8 @@
 #include "http/HttpClient.h"
 
 #include "platform/CurlLibrary.h"
-#include "platform/MemoryHints.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -15,34 +15,70 @@ using Platform::Curl;
 
 using TClock = std::chrono::steady_clock;
 
-// A length a server announces is only believed up to this much.
-constexpr qint64 kMaxReserve = qint64(4) * 1024 * 1024 * 1024;
-// Bodies from this size on get their pages readied on a thread of their own.
-constexpr qint64 kPrefaultFrom = qint64(64) * 1024 * 1024;
-// How far the readied pages may run ahead of the data that arrived.
-constexpr std::size_t kPrefaultAhead = std::size_t(128) * 1024 * 1024;
+// A body grows as its bytes arrive: a length the server claims reserves at
+// most this much ahead of them.
+constexpr qsizetype kFirstBlock = qsizetype(1) * 1024 * 1024;
 
 // Collects one transfer's raw header blocks and body.
 struct TTransfer {
     QByteArray* response = nullptr;
+    qint64 maxBytes = 0;
+    int maxMB = 0;
+    // The Content-Length of the current answer; -1 when it named none.
+    qint64 announced = -1;
+    // Why the callbacks stopped the transfer; empty while they did not.
+    QString failure;
     QByteArray sentBlock;
     QByteArray statusLine;
     QByteArray receivedHeaders;
     TClock::time_point lastActivity = TClock::now();
-    // Readies the pages of a reserved body ahead of the data; stopped before
-    // the body can go.
-    std::unique_ptr<Platform::TPrefault> prefault;
-    qsizetype reservedFrom = 0;
 };
 
+// Room for `needed` bytes: at least double what is there (so a large body is
+// not copied over and over), never beyond what the server announced or the
+// limit allows.
+void Grow(TTransfer& transfer, qsizetype needed)
+{
+    QByteArray& body = *transfer.response;
+    if (body.capacity() >= needed) {
+        return;
+    }
+    qint64 target = std::max<qint64>({needed, 2 * qint64(body.size()), kFirstBlock});
+    if (transfer.announced >= needed) {
+        target = std::min(target, transfer.announced);
+    }
+    target = std::min(target, transfer.maxBytes);
+    // Large blocks are moved, not copied, when they grow. (Asking for large
+    // pages here made the system copy them: twice the body at the peak.)
+    body.reserve(static_cast<qsizetype>(target));
+}
+
+QString OutOfMemoryMessage(const TTransfer& transfer)
+{
+    return QStringLiteral("Not enough memory to keep the response (%1 MB arrived).")
+        .arg(transfer.response->size() / (1024 * 1024));
+}
+
+// Returning less than it was given stops the transfer.
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<TTransfer*>(user);
     const size_t bytes = size * count;
-    transfer->response->append(data, static_cast<qsizetype>(bytes));
     transfer->lastActivity = TClock::now();
-    if (transfer->prefault) {
-        transfer->prefault->Filled(static_cast<std::size_t>(transfer->response->size() - transfer->reservedFrom));
+    try {
+        const qint64 room = transfer->maxBytes - transfer->response->size();
+        if (static_cast<qint64>(bytes) > room) {
+            // What fits stays: the part that arrived is still shown.
+            Grow(*transfer, static_cast<qsizetype>(transfer->maxBytes));
+            transfer->response->append(data, static_cast<qsizetype>(room));
+            transfer->failure = QStringLiteral("Response larger than %1 MB").arg(transfer->maxMB);
+            return 0;
+        }
+        Grow(*transfer, transfer->response->size() + static_cast<qsizetype>(bytes));
+        transfer->response->append(data, static_cast<qsizetype>(bytes));
+    } catch (const std::bad_alloc&) {
+        transfer->failure = OutOfMemoryMessage(*transfer);
+        return 0;
     }
     return bytes;
 }
@@ -55,34 +91,14 @@ QByteArray WithoutLineEnd(QByteArray line)
     return line;
 }
 
-// Room for the announced body at once: growing a large body step by step
-// would copy it over and over and hold two copies at the peak.
-void ReserveBody(TTransfer& transfer)
+qint64 ContentLength(const QByteArray& line)
 {
-    for (const QByteArray& line : transfer.receivedHeaders.split('\n')) {
-        if (!line.toLower().startsWith("content-length:")) {
-            continue;
-        }
-        bool number = false;
-        const qint64 length = line.mid(15).trimmed().toLongLong(&number);
-        if (!number || length <= 0 || length > kMaxReserve || transfer.response->capacity() >= length) {
-            return;
-        }
-        transfer.prefault.reset();
-        try {
-            transfer.response->reserve(transfer.response->size() + static_cast<qsizetype>(length));
-            transfer.reservedFrom = transfer.response->size();
-            char* tail = transfer.response->data() + transfer.reservedFrom;
-            Platform::AdviseLargeBuffer(tail, static_cast<std::size_t>(length));
-            if (length >= kPrefaultFrom) {
-                transfer.prefault = std::make_unique<Platform::TPrefault>(tail, static_cast<std::size_t>(length),
-                                                                          kPrefaultAhead);
-            }
-        } catch (const std::bad_alloc&) {
-            // The body then grows as it arrives, as far as memory goes.
-        }
-        return;
+    if (!line.toLower().startsWith("content-length:")) {
+        return -1;
     }
+    bool number = false;
+    const qint64 length = line.mid(15).trimmed().toLongLong(&number);
+    return number && length >= 0 ? length : -1;
 }
 
 // Every received header line, status lines included; a new status line
@@ -91,16 +107,22 @@ size_t ReadHeaderLine(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<TTransfer*>(user);
     const size_t bytes = size * count;
-    const QByteArray line(data, static_cast<qsizetype>(bytes));
     transfer->lastActivity = TClock::now();
-    const QByteArray bare = WithoutLineEnd(line);
-    if (bare.startsWith("HTTP/")) {
-        transfer->statusLine = bare;
-        transfer->receivedHeaders.clear();
-    } else if (bare.isEmpty()) {
-        ReserveBody(*transfer);
-    } else {
-        transfer->receivedHeaders += bare + "\r\n";
+    try {
+        const QByteArray bare = WithoutLineEnd(QByteArray(data, static_cast<qsizetype>(bytes)));
+        if (bare.startsWith("HTTP/")) {
+            transfer->statusLine = bare;
+            transfer->receivedHeaders.clear();
+            transfer->announced = -1;
+        } else if (!bare.isEmpty()) {
+            transfer->receivedHeaders += bare + "\r\n";
+            if (const qint64 length = ContentLength(bare); length >= 0) {
+                transfer->announced = length;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        transfer->failure = OutOfMemoryMessage(*transfer);
+        return 0;
     }
     return bytes;
 }
@@ -229,6 +251,8 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
 
     TTransfer transfer;
     transfer.response = &response;
+    transfer.maxMB = std::max(1, settings.MaxResponseMB);
+    transfer.maxBytes = qint64(transfer.maxMB) * 1024 * 1024;
     char errorText[CURL_ERROR_SIZE] = {};
 
     curl_slist* headerList = nullptr;
@@ -341,12 +365,15 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
     Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     Curl().slist_free_all(headerList);
 
-    transfer.prefault.reset();
     exchange.SentHeaders = HeaderLinesOf(transfer.sentBlock);
     exchange.ReceivedHeaders = transfer.receivedHeaders;
     exchange.StatusLine = transfer.statusLine;
     if (!abortMessage.isEmpty()) {
         exchange.Error = abortMessage;
+        return exchange;
+    }
+    if (!transfer.failure.isEmpty()) {
+        exchange.Error = transfer.failure;
         return exchange;
     }
     if (result != CURLE_OK) {

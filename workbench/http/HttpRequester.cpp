@@ -5,7 +5,7 @@
 #include "shell/Shell.h"
 
 #include "Tamb/SystemThreads/HandOff.h"
-#include "Tamb/Text/AnsiCodePage.h"
+#include "platform/SystemCodePage.h"
 
 namespace Larkspan {
 
@@ -36,7 +36,8 @@ bool THttpRequester::StartRequest(const TRequestInput& input)
     ClearRequestResult(m_current);
     m_current.Work = input.Work;
     m_current.URL = input.Url;
-    m_current.Request = Tamb::AnsiCodePage::Encode(input.Body);
+    m_current.Request = Platform::SystemCodePage::Encode(input.Body);
+    m_current.ComposedHeaders = input.HeaderLines;
     m_busy = true;
     m_cancelled = false;
     m_client.ResetCancel();
@@ -97,10 +98,10 @@ void THttpRequester::Perform(const TRequestInput& input)
         m_current.RequestHeaders = exchange.SentHeaders;
         m_current.ResponseHeaders = exchange.ReceivedHeaders;
         m_timings = exchange.Timings;
-        Report([this] {
+        Report([this, ok = exchange.Ok] {
             m_busy = false;
             m_shell.AddLog(QStringLiteral("Request finalised."), TLogLevel::Info);
-            m_history.AddHistoryEntry(m_current);
+            m_history.AddHistoryEntry(m_current, ok);
             m_events.RequestFinished();
         });
     } catch (const Tamb::EHandOffClosed&) {

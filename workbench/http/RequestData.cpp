@@ -16,6 +16,7 @@ void ReleaseRequestData(TRequestData& data)
     data.ResponseHeaders = {};
     data.Request = {};
     data.Response = {};
+    data.ComposedHeaders = {};
     data.Allocated = false;
 }
 
@@ -32,6 +33,7 @@ void ClearRequestResult(TRequestData& data)
         data.ResponseHeaders.clear();
         data.Request.clear();
         data.Response.clear();
+        data.ComposedHeaders.clear();
     }
     data.Time = 0;
     data.Status.clear();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -20,6 +21,8 @@ struct TRequestData {
     QByteArray ResponseHeaders;
     QByteArray Request;
     QByteArray Response;
+    // The header lines as the user typed them, for giving the request back.
+    QStringList ComposedHeaders;
     bool Allocated = false;
 };
 

@@ -2,11 +2,14 @@
 
 namespace Larkspan {
 
-void TRequestHistory::AddHistoryEntry(const TRequestData& request)
+void TRequestHistory::AddHistoryEntry(const TRequestData& request, bool keepResponse)
 {
     beginInsertRows({}, 0, 0);
     TRequestData copy;
     CopyRequestData(copy, request);
+    if (!keepResponse) {
+        copy.Response = {};
+    }
     m_records.append(std::move(copy));
     endInsertRows();
 }

@@ -18,8 +18,10 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // `AddHistoryEntry`: a copy of `request` on the top row.
-    void AddHistoryEntry(const TRequestData& request);
+    // `AddHistoryEntry`: a copy of `request` on the top row. Without
+    // `keepResponse` (a failed or cancelled request) the copy holds no
+    // response body, so a partial body is gone once it is no longer shown.
+    void AddHistoryEntry(const TRequestData& request, bool keepResponse = true);
     // The record shown on `row` (row 0 is the newest).
     const TRequestData& Record(int row) const;
     int Count() const { return static_cast<int>(m_records.size()); }

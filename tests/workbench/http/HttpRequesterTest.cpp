@@ -11,9 +11,15 @@
 #include "QStringPrinter.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 QT_BEGIN_NAMESPACE
 // Wire bytes shown as text, line breaks escaped.
@@ -109,14 +115,15 @@ TEST_F(HttpRequesterTest, EchoPeerReceivesExactlyTheHeadersAndBodyTheMethodCarri
                           {TWorkType::Put, "PUT", true},          {TWorkType::Delete, "DELETE", false},
                           {TWorkType::Options, "OPTIONS", false}, {TWorkType::Trace, "TRACE", false},
                           {TWorkType::Patch, "PATCH", true}};
-    const QString body = QStringLiteral("{\"a\": \"caf\u00e9\"}\r\nline 2");
-    const QByteArray bodyBytes = "{\"a\": \"caf\xe9\"}\r\nline 2";
+    // Text goes out in the system's code page, UTF-8 here.
+    const QString body = QStringLiteral("{\"a\": \"na\u00efve \u65e5\u672c\"}\r\nline 2");
+    const QByteArray bodyBytes = "{\"a\": \"na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac\"}\r\nline 2";
     for (const Case& c : cases) {
         const TRequestData result = Run(Input(c.work, g_echo->Url("/p/a%20b?x=1"),
-                                              {"X-Custom:  spaced value ", "", "content-type:text/plain"}, body));
+                                              {"X-Custom:  spaced caf\u00e9 ", "", "content-type:text/plain"}, body));
         QByteArray expected = QByteArray(c.method) + " /p/a%20b?x=1 HTTP/1.1\r\n" + HostLine()
                               + "Accept-Encoding: gzip, deflate\r\n" + kAccept + kAgent
-                              + "X-Custom:  spaced value \r\ncontent-type:text/plain\r\n";
+                              + "X-Custom:  spaced caf\xc3\xa9 \r\ncontent-type:text/plain\r\n";
         if (c.body) {
             expected += "Content-Length: " + QByteArray::number(bodyBytes.size()) + "\r\n";
         }
@@ -150,10 +157,10 @@ TEST_F(HttpRequesterTest, DefaultHeadersGoWhenNotAllowedOrOverridden)
     EXPECT_EQ(Run(input).Response,
               "GET / HTTP/1.1\r\n" + HostLine() + kAccept + "User-Agent: mine/1.0\r\nX-Accept: no\r\n\r\n");
 
-    // The prefix rule: an Accept-Language line counts as an Accept header.
-    input.HeaderLines = {"Accept-Language: de", "Host: example.test"};
-    EXPECT_EQ(Run(input).Response,
-              "GET / HTTP/1.1\r\nHost: example.test\r\n" + kAgent + "Accept-Language: de\r\n\r\n");
+    // Only a whole name replaces a default: Accept-Language leaves Accept alone.
+    input.HeaderLines = {"Accept-Language: de", "Host: example.test", "X-B3-TraceId: 7"};
+    EXPECT_EQ(Run(input).Response, "GET / HTTP/1.1\r\nHost: example.test\r\n" + kAccept + kAgent
+                                       + "Accept-Language: de\r\nX-B3-TraceId: 7\r\n\r\n");
 }
 
 TEST_F(HttpRequesterTest, HeadSendsNoBodyAndGetsNone)
@@ -257,30 +264,64 @@ TEST_F(HttpRequesterTest, FailuresTakeTheFailureStepOnce)
     EXPECT_EQ(m_requester.History().Count(), static_cast<int>(cases.size()));
 }
 
-// Resident memory at its peak so far, in bytes.
-qint64 PeakResidentBytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-        }
-    }
-    return -1;
-}
-
 TEST_F(HttpRequesterTest, AnnouncedBodyThatNeverComesCostsNoMemory)
 {
-    const qint64 before = PeakResidentBytes();
-    ASSERT_GT(before, 0);
+    // Four gigabytes announced, ten bytes sent.
     const TRequestData result = Run(Input(TWorkType::Get, g_echo->Url("/announce")));
     EXPECT_TRUE(result.Status.startsWith("error: ")) << result.Status.toStdString();
     EXPECT_EQ(result.Response, "0123456789");
-    // A gigabyte was announced; far less than that may ever be resident.
-    EXPECT_LT(PeakResidentBytes() - before, 256LL * 1024 * 1024);
+    EXPECT_LE(result.Response.capacity(), 1024 * 1024);
+}
+
+TEST_F(HttpRequesterTest, ResponsesStopAtTheSizeLimitKeepingWhatArrived)
+{
+    for (const char* path : {"/endless", "/gzip-bomb"}) {
+        TRequestInput input = Input(TWorkType::Get, g_echo->Url(path));
+        input.Settings.MaxResponseMB = 3;
+        m_shell.Forget();
+        const TRequestData result = Run(input);
+        EXPECT_EQ(result.Status, "error: Response larger than 3 MB") << path;
+        EXPECT_EQ(result.Response.size(), 3 * 1024 * 1024) << path;
+        EXPECT_LE(result.Response.capacity(), 3 * 1024 * 1024) << path;
+        EXPECT_EQ(m_shell.Logs().value(0), "[ERROR] Failed request. Error: Response larger than 3 MB");
+        // The shown request keeps the part that arrived; the history does not hold it as well.
+        EXPECT_EQ(m_requester.History().Record(0).Status, result.Status);
+        EXPECT_TRUE(m_requester.History().Record(0).Response.isEmpty());
+    }
+    // Within the limit, the history keeps the body too.
+    const TRequestData small = Run(Input(TWorkType::Get, g_echo->Url("/fits")));
+    EXPECT_EQ(m_requester.History().Record(0).Response, small.Response);
+}
+
+TEST_F(HttpRequesterTest, RunningOutOfMemoryEndsTheTransferNotTheProgram)
+{
+    // In a child process with little address space left, an endless body
+    // must fail the request and leave the program running.
+    const QByteArray url = g_echo->Url("/endless").toLatin1();
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            QFile status(QStringLiteral("/proc/self/status"));
+            qint64 used = 0;
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : status.readAll().split('\n')) {
+                    if (line.startsWith("VmSize:")) {
+                        used = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+                    }
+                }
+            }
+            limit.rlim_cur = static_cast<rlim_t>(used + 300LL * 1024 * 1024);
+            setrlimit(RLIMIT_AS, &limit);
+            THttpClient client;
+            QByteArray response;
+            THttpClientSettings settings;
+            settings.MaxResponseMB = 4096;
+            const THttpExchange exchange = client.Perform(TWorkType::Get, url, {}, {}, settings, response);
+            std::fprintf(stderr, "%s\n", qPrintable(exchange.Error));
+            std::_Exit(!exchange.Ok && exchange.Error.startsWith("Not enough memory") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "Not enough memory to keep the response");
 }
 
 TEST_F(HttpRequesterTest, CancelClosesTheConnectionAndOneRequestRunsAtATime)
@@ -320,19 +361,89 @@ TEST_F(HttpRequesterTest, ManyRequestsCancelledAtEveryStage)
     EXPECT_FALSE(m_requester.Busy());
 }
 
-TEST_F(HttpRequesterTest, CopiedCurlCommandSendsTheSameBytes)
+// What a curl command sends, by real curl; bash reads $'...' words.
+QByteArray CurlSends(const QString& command)
 {
-    TRequestInput post = Input(TWorkType::Post, g_echo->Url("/form?a='1'"), {"X-Quote: it's \"so\"", "Empty:"},
-                               QStringLiteral("{\"k\": 'v'}\r\nend"));
+    return LarkspanTest::RunForOutput("/bin/bash", {"-c", command});
+}
+
+TRequestInput Imported(const QString& command)
+{
+    const TCurlParse parsed = ParseCurlCommand(command);
+    EXPECT_TRUE(parsed.Request.has_value()) << command.toStdString() << ": " << parsed.Warning.toStdString();
+    const TCurlImport request = parsed.Request.value_or(TCurlImport{});
+    TRequestInput input;
+    input.Work = request.Work;
+    input.Url = request.Url;
+    input.HeaderLines = request.HeaderLines;
+    input.Body = request.Body;
+    input.Settings.AllowDefaultHeaders = request.AllowDefaultHeaders;
+    input.Settings.EnableCompressor = request.Compressed;
+    input.Settings.HandleRedirects = request.FollowRedirects;
+    return input;
+}
+
+TEST_F(HttpRequesterTest, CopiedCurlCommandSendsTheSameBytesAndImportsBackExactly)
+{
+    TRequestInput post = Input(TWorkType::Post, g_echo->Url("/form?a='1'"), {"X-Quote: it's \"so\" $(id) `id`", "Empty:"},
+                               QStringLiteral("{\"k\": 'v'}\r\nend caf\u00e9"));
     TRequestInput bare = Input(TWorkType::Put, g_echo->Url("/put"), {"Accept-Encoding: identity"}, "x");
     bare.Settings.AllowDefaultHeaders = false;
     bare.Settings.EnableCompressor = false;
-    const TRequestInput inputs[] = {Input(TWorkType::Get, g_echo->Url("/get")), post, bare,
-                                    Input(TWorkType::Delete, g_echo->Url("/d"), {"User-Agent: mine"})};
+    TRequestInput own = Input(TWorkType::Post, g_echo->Url("/own"), {"Accept: */*", "user-agent: me", "Content-Type:"},
+                              "@/etc/hostname");
+    own.Settings.HandleRedirects = false;
+    const TRequestInput inputs[] = {
+        Input(TWorkType::Get, g_echo->Url("/get")),
+        post,
+        bare,
+        own,
+        Input(TWorkType::Delete, g_echo->Url("/d"), {"User-Agent: mine", "Accept-Language: fr"}),
+        Input(TWorkType::Get, g_echo->Url("/a[1]/{b}?q=[x]")),
+        Input(TWorkType::Patch, g_echo->Url("/p"), {"Content-Type: text/plain", "X_Api_Key: 1"}, ""),
+    };
     for (const TRequestInput& input : inputs) {
+        const QString command = CurlCommandLine(input);
         const QByteArray fromTab = Run(input).Response;
-        EXPECT_EQ(LarkspanTest::RunForOutput("/bin/sh", {"-c", CurlCommandLine(input)}), fromTab)
-            << CurlCommandLine(input).toStdString();
+        EXPECT_TRUE(fromTab.startsWith(WorkTypeToText(input.Work).toUpper().toLatin1() + ' ')) << fromTab.left(40).toStdString();
+        EXPECT_EQ(CurlSends(command), fromTab) << command.toStdString();
+        EXPECT_EQ(Run(Imported(command)).Response, fromTab) << command.toStdString();
+    }
+}
+
+// The request line, the header lines sorted and the body: curl orders its own
+// headers apart from those it is given; and the one header the import leaves
+// out, curl's own User-Agent, is dropped.
+QByteArray Unordered(const QByteArray& request)
+{
+    const qsizetype end = request.indexOf("\r\n\r\n");
+    QList<QByteArray> lines = request.left(end).split('\n');
+    for (QByteArray& line : lines) {
+        line = line.trimmed();
+    }
+    const QByteArray first = lines.takeFirst();
+    lines.removeIf([](const QByteArray& line) { return line.startsWith("User-Agent: curl/"); });
+    std::sort(lines.begin(), lines.end());
+    return first + '\n' + lines.join('\n') + request.mid(end);
+}
+
+TEST_F(HttpRequesterTest, ImportedCommandsSendWhatCurlSends)
+{
+    const QString url = g_echo->Url("/i");
+    const QString commands[] = {
+        "curl " + url,
+        "curl -H 'Accept:' -H 'X-Empty;' " + url,
+        "curl -A agent/1 -H 'Accept: text/plain' -d a=1 -d b=2 " + url,
+        "curl -H 'Content-Type:' --data-binary 'x y' " + url,
+        "curl -X PUT --data-raw '@/etc/hostname' -H 'Content-Type: text/plain' " + url,
+        "# a comment line\ncurl -g '" + g_echo->Url("/b[1]{2}") + "' \\\n  -H 'X-A: 1' # done\n# the end",
+        "curl --data-raw $'caf\\u00e9 \\xe6\\x97\\xa5\\r\\n\\x41' -H $'X-Q: it\\'s' " + url,
+        "curl -u user:pw -e http://ref/ -X DELETE " + url,
+    };
+    for (const QString& command : commands) {
+        const QByteArray fromCurl = CurlSends(command);
+        ASSERT_FALSE(fromCurl.isEmpty()) << command.toStdString();
+        EXPECT_EQ(Unordered(Run(Imported(command)).Response), Unordered(fromCurl)) << command.toStdString();
     }
 }
 

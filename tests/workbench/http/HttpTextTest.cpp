@@ -1,6 +1,8 @@
 #include "http/CurlCommand.h"
 #include "http/HeaderLines.h"
 #include "http/RequestUrl.h"
+#include "http/ResponseText.h"
+#include "platform/SystemCodePage.h"
 #include "http/WorkType.h"
 
 #include "QStringPrinter.h"
@@ -35,13 +37,15 @@ TEST(HeaderLines, ValidationMessagesNameTheFirstBadLine)
     const std::vector<Case> cases = {
         {{"Accept:text/html"}, ""},
         {{"X-Header: a", "", "Content-Type: b"}, ""},
+        // Every token character makes a name.
+        {{"X-B3-TraceId: 1", "Content-MD5: x", "X_Api_Key: k", "!#$%&'*+-.^_`|~09az: v"}, ""},
         {{":value"}, colon.arg(1)},
         {{"Accept text/html"}, colon.arg(1)},
-        {{"X_Token: 1"}, name.arg(1)},
-        {{"X-Header2: 1"}, name.arg(1)},
         {{"Accept : x"}, name.arg(1)},
+        {{"X(Y): 1"}, name.arg(1)},
+        {{"X\u00e9: 1"}, name.arg(1)},
         {{"A: b", "", "bad line"}, colon.arg(3)},
-        {{"A: b", "X_Y: 1", "no colon"}, name.arg(2)},
+        {{"A: b", "X@Y: 1", "no colon"}, name.arg(2)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(H::Validate(c.lines), c.message) << c.lines.join('|').toStdString();
@@ -85,9 +89,14 @@ TEST(HeaderLines, SendListKeepsTypedLinesAndReplacesDefaults)
     EXPECT_EQ(H::SendList({}, {false, false}), (QList<QByteArray>{"Accept:", "Expect:"}));
     EXPECT_EQ(H::SendList({"user-agent:me", "", "X-A:  two  "}, {true, true}),
               (QList<QByteArray>{accept, "Expect:", "Content-Type:", "user-agent:me", "X-A:  two  "}));
-    EXPECT_EQ(H::SendList({"Accept: */*", "X-Empty:", "Content-Type: a/b", "X-é: é"}, {true, true}),
+    EXPECT_EQ(H::SendList({"Accept: */*", "X-Empty:", "Content-Type: a/b", "X-A: caf\u00e9 \u65e5"}, {true, true}),
               (QList<QByteArray>{"Accept:", agent, "Expect:", "Accept: */*", "X-Empty;", "Content-Type: a/b",
-                                 "X-\xe9: \xe9"}));
+                                 "X-A: caf\xc3\xa9 \xe6\x97\xa5"}));
+    // Only a whole name replaces a default: Accept-Language is no Accept.
+    EXPECT_EQ(H::SendList({"Accept-Language: fr", "User-Agent-X: 1"}, {true, false}),
+              (QList<QByteArray>{accept, agent, "Expect:", "Accept-Language: fr", "User-Agent-X: 1"}));
+    EXPECT_EQ(H::SendList({"ACCEPT: a", "user-agent: b", "content-type:"}, {true, true}),
+              (QList<QByteArray>{"Accept:", "Expect:", "ACCEPT: a", "user-agent: b", "content-type;"}));
 }
 
 TEST(RequestUrl, EncodesPathAndQueryAndRejectsWhatCannotParse)
@@ -103,24 +112,23 @@ TEST(RequestUrl, EncodesPathAndQueryAndRejectsWhatCannotParse)
 TEST(CurlCommand, ImportFillsEverythingOrNothing)
 {
     const TCurlParse full = ParseCurlCommand(
-        "curl -sSL -X PUT 'http://127.0.0.1:8/a?b=1' -H 'X-A: it'\\''s' -H \"X-B: \\\"q\\\"\" \\\n"
+        "curl -sSLg -X PUT 'http://127.0.0.1:8/a?b=1' -H 'X-A: it'\\''s' -H \"X-B: \\\"q\\\"\" \\\n"
         "  --data-raw $'line1\\r\\nline2' -d x=1 -A agent/1 -e http://ref/ -u user:pw --compressed -k");
     ASSERT_TRUE(full.Request.has_value()) << full.Warning.toStdString();
     const TCurlImport& r = *full.Request;
     EXPECT_EQ(r.Work, TWorkType::Put);
     EXPECT_EQ(r.Url, "http://127.0.0.1:8/a?b=1");
-    EXPECT_EQ(r.HeaderLines, (QStringList{"X-A: it's", "X-B: \"q\"", "User-Agent: agent/1", "Referer: http://ref/",
-                                          "Authorization: Basic dXNlcjpwdw==",
+    EXPECT_EQ(r.HeaderLines, (QStringList{"Accept: */*", "X-A: it's", "X-B: \"q\"", "User-Agent: agent/1",
+                                          "Referer: http://ref/", "Authorization: Basic dXNlcjpwdw==",
                                           "Content-Type: application/x-www-form-urlencoded"}));
+    EXPECT_TRUE(r.AllowDefaultHeaders);
     EXPECT_EQ(r.Body, "line1\r\nline2&x=1");
-    EXPECT_EQ(r.Compressed, true);
-    EXPECT_EQ(r.FollowRedirects, true);
-    EXPECT_EQ(r.IgnoreTlsErrors, true);
+    EXPECT_TRUE(r.Compressed);
+    EXPECT_TRUE(r.FollowRedirects);
+    EXPECT_TRUE(r.IgnoreTlsErrors);
 
     EXPECT_EQ(ParseCurlCommand("curl -I http://h/").Request->Work, TWorkType::Head);
     EXPECT_EQ(ParseCurlCommand("curl --data=a http://h/").Request->Work, TWorkType::Post);
-    EXPECT_EQ(ParseCurlCommand("curl http://h/ -H 'Content-Type: a/b' -d 1").Request->HeaderLines,
-              QStringList{"Content-Type: a/b"});
 
     const struct {
         const char* command;
@@ -128,7 +136,11 @@ TEST(CurlCommand, ImportFillsEverythingOrNothing)
     } failures[] = {
         {"curl --foo -Z http://h/", "these options are not supported: --foo, -Z"},
         {"curl -d @/etc/passwd http://h/", "data from a file (@/etc/passwd)"},
+        {"curl --data-binary @file http://h/", "data from a file (@file)"},
+        {"curl -H @headers.txt http://h/", "headers from a file (@headers.txt)"},
         {"curl 'http://h/", "a quote is not closed"},
+        {"curl $'http://h/", "a quote is not closed"},
+        {"curl http://h/ \\\n # a comment ends the command\n -H 'X-A: 1'", "a line break ends it and more follows"},
         {"wget http://h/", "does not start with curl"},
         {"curl -s", "names no URL"},
         {"curl -X FETCH http://h/", "method is not supported: FETCH"},
@@ -140,6 +152,61 @@ TEST(CurlCommand, ImportFillsEverythingOrNothing)
     }
     EXPECT_TRUE(LooksLikeCurlCommand("  curl http://x"));
     EXPECT_FALSE(LooksLikeCurlCommand("http://curl.se"));
+}
+
+TEST(CurlCommand, ImportGivesTheHeadersCurlWouldSendAndNoMore)
+{
+    const QString accept = QString::fromLatin1(H::kDefaultAccept);
+    const QString agent = QString::fromLatin1(H::kDefaultUserAgent);
+    struct Case {
+        QString command;
+        QStringList lines;
+        bool defaults;
+        QString body;
+    };
+    const std::vector<Case> cases = {
+        // "Name:" removes what curl adds itself; "Name;" sends it empty.
+        {"curl -H 'Accept:' -A a http://h/", {"User-Agent: a"}, false, ""},
+        {"curl -H 'Accept;' -H 'X-E;' -A a http://h/", {"Accept:", "X-E:", "User-Agent: a"}, true, ""},
+        // Without a User-Agent of the command's own, the tab sends none.
+        {"curl http://h/", {"Accept: */*"}, false, ""},
+        // The tab's own defaults, as "Copy as cURL" writes them, stay defaults.
+        {"curl -H 'Accept: " + accept + "' -H 'User-Agent: " + agent + "' -H 'Expect:' http://h/", {}, true, ""},
+        {"curl -H 'Accept:' -H 'User-Agent: " + agent + "' http://h/", {"User-Agent: " + agent}, false, ""},
+        {"curl -H 'Content-Type:' -A a --data-binary 'x y' http://h/", {"Accept: */*", "User-Agent: a"}, true, "x y"},
+        {"curl -A a --data-raw '@/etc/hostname' http://h/",
+         {"Accept: */*", "User-Agent: a", "Content-Type: application/x-www-form-urlencoded"}, true, "@/etc/hostname"},
+        // Comments, $'...' quoting with every kind of escape.
+        {"# fetch it\ncurl -A a \\\n  --data-raw $'caf\\u00e9 \\xe6\\x97\\xa5 \\101\\t\\'q\\'' -H 'Content-Type: t/p' "
+         "'http://h/#x' # done",
+         {"Accept: */*", "User-Agent: a", "Content-Type: t/p"}, true, "caf\u00e9 \u65e5 A\t'q'"},
+    };
+    for (const Case& c : cases) {
+        const TCurlParse parsed = ParseCurlCommand(c.command);
+        ASSERT_TRUE(parsed.Request.has_value()) << c.command.toStdString() << ": " << parsed.Warning.toStdString();
+        EXPECT_EQ(parsed.Request->HeaderLines, c.lines) << c.command.toStdString();
+        EXPECT_EQ(parsed.Request->AllowDefaultHeaders, c.defaults) << c.command.toStdString();
+        EXPECT_EQ(parsed.Request->Body, c.body) << c.command.toStdString();
+    }
+    EXPECT_EQ(ParseCurlCommand("curl 'http://h/a#x' # comment").Request->Url, "http://h/a#x");
+}
+
+TEST(CurlCommand, ExportNeverNamesAFileAndKeepsBracketsLiteral)
+{
+    TRequestInput input;
+    input.Work = TWorkType::Post;
+    input.Url = "http://127.0.0.1:9/a[1]{2}";
+    input.HeaderLines = {"@/etc/passwd"};
+    input.Body = "@/etc/hostname";
+    const QString command = CurlCommandLine(input);
+    EXPECT_TRUE(command.contains(" --data-raw '@/etc/hostname' ")) << command.toStdString();
+    EXPECT_FALSE(command.contains("--data-binary"));
+    EXPECT_FALSE(command.contains("'@/etc/passwd'")) << command.toStdString();
+    EXPECT_TRUE(command.contains(" -g ")) << command.toStdString();
+    input.Url = "http://127.0.0.1:9/plain";
+    EXPECT_FALSE(CurlCommandLine(input).contains(" -g "));
+    input.Url = "-o/tmp/x";
+    EXPECT_TRUE(CurlCommandLine(input).endsWith(" --url '-o/tmp/x'")) << CurlCommandLine(input).toStdString();
 }
 
 TEST(CurlCommand, CopiedCommandImportsBack)
@@ -155,6 +222,60 @@ TEST(CurlCommand, CopiedCommandImportsBack)
     EXPECT_EQ(back.Request->Work, TWorkType::Patch);
     EXPECT_EQ(back.Request->Url, input.Url);
     EXPECT_EQ(back.Request->Body, input.Body);
-    EXPECT_TRUE(back.Request->HeaderLines.contains("X-Quote: it's"));
-    EXPECT_TRUE(back.Request->HeaderLines.contains("Content-Type: text/plain"));
+    EXPECT_EQ(back.Request->HeaderLines, input.HeaderLines);
+    EXPECT_TRUE(back.Request->AllowDefaultHeaders);
+    EXPECT_TRUE(back.Request->Compressed);
+}
+
+TEST(ResponseText, DecodesByCharsetThenMarkThenSystemCodePage)
+{
+    struct Case {
+        QByteArray body;
+        QByteArray headers;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"caf\xc3\xa9", "", "caf\u00e9"},
+        {"caf\xc3\xa9", "Content-Type: text/plain\r\n", "caf\u00e9"},
+        // Not valid UTF-8: Windows-1252.
+        {"caf\xe9 \x80", "", "caf\u00e9 \u20ac"},
+        {"caf\xe9", "Content-Type: text/html; charset=\"ISO-8859-1\"\r\n", "caf\u00e9"},
+        {"\xb1", "content-type: text/plain;charset=iso-8859-2\r\n", "\u0105"},
+        {"caf\xc3\xa9", "Content-Type: text/plain; charset=utf-8\r\n", "caf\u00e9"},
+        // A charset Qt does not know falls back to the next rules.
+        {"caf\xc3\xa9", "Content-Type: text/plain; charset=x-none\r\n", "caf\u00e9"},
+        {QByteArray("\xff\xfe" "c\0a\0", 6), "", "ca"},
+        {"\xef\xbb\xbf" "caf\xc3\xa9", "", "caf\u00e9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResponseText::Decode(c.body, c.headers), c.text) << c.body.toHex().toStdString();
+    }
+    EXPECT_EQ(ResponseText::CharsetOf("Content-Type: a; charset=x\r\nContent-Type: b; charset=y\r\n"), "y");
+    EXPECT_EQ(ResponseText::DecodeHeaders("X-A: caf\xc3\xa9\r\nX-B: \xe9\r\n"), QString::fromUtf8("X-A: caf\u00c3\u00a9\r\nX-B: \u00e9\r\n"));
+    EXPECT_EQ(ResponseText::DecodeHeaders("X-A: caf\xc3\xa9\r\n"), "X-A: caf\u00e9\r\n");
+}
+
+TEST(ResponseText, NulIsMarkedAndLargeBodiesSayWhatIsNotShown)
+{
+    const QByteArray withNul("a\0b\0c", 5);
+    bool truncated = true;
+    EXPECT_EQ(ResponseText::Shown(withNul, {}, &truncated), "a\u2400b\u2400c");
+    EXPECT_FALSE(truncated);
+
+    const QByteArray body = QByteArray(3 * 1024 * 1024, 'x');
+    const QString shown = ResponseText::Shown(body, {}, &truncated, 1024 * 1024);
+    EXPECT_TRUE(truncated);
+    EXPECT_TRUE(shown.startsWith(QString(1024 * 1024, 'x') + "\n\n[")) << shown.left(10).toStdString();
+    const QString closing = shown.mid(1024 * 1024);
+    EXPECT_TRUE(closing.contains("1.0 MB of 3.0 MB")) << closing.toStdString();
+    EXPECT_TRUE(closing.contains("2.0 MB more")) << closing.toStdString();
+    EXPECT_TRUE(closing.contains("Hex view")) << closing.toStdString();
+    EXPECT_TRUE(closing.contains("\"Export Response Body\"")) << closing.toStdString();
+}
+
+TEST(SystemCodePage, FollowsTheLocaleWhichIsUtf8Here)
+{
+    EXPECT_TRUE(Platform::SystemCodePage::IsUtf8()) << Platform::SystemCodePage::Name().toStdString();
+    EXPECT_EQ(Platform::SystemCodePage::Encode(u"na\u00efve \u65e5\u672c"), "na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac");
+    EXPECT_EQ(Platform::SystemCodePage::Decode("na\xc3\xafve"), "na\u00efve");
 }

@@ -26,11 +26,20 @@ TClientSettingsPanel::TClientSettingsPanel(IShell& shell, QWidget* parent)
     m_ignoreTlsErrors =
         AddCheckBox(QStringLiteral("Ignore TLS certificate errors"), QStringLiteral("CheckIgnoreTlsErrors"), true);
     m_ignoreTlsErrors->setChecked(false);
+    // Pages come from whatever server was asked; their scripts stay off unless wanted.
+    m_runPageScripts = AddCheckBox(QStringLiteral("Run scripts in rendered pages"),
+                                   QStringLiteral("CheckRunPageScripts"), true);
+    m_runPageScripts->setChecked(false);
+    connect(m_runPageScripts, &QCheckBox::toggled, this, &TClientSettingsPanel::runPageScriptsChanged);
 
     m_timeouts = new QFormLayout;
     layout->addLayout(m_timeouts);
-    m_readTimeout = AddTimeout(QStringLiteral("Read timeout:"), QStringLiteral("NumberReadTimeout"));
-    m_connectTimeout = AddTimeout(QStringLiteral("Connect timeout:"), QStringLiteral("NumberConnectTimeout"));
+    const QString ms = QStringLiteral(" ms");
+    m_readTimeout = AddNumber(QStringLiteral("Read timeout:"), QStringLiteral("NumberReadTimeout"), {0, 999999}, ms);
+    m_connectTimeout =
+        AddNumber(QStringLiteral("Connect timeout:"), QStringLiteral("NumberConnectTimeout"), {0, 999999}, ms);
+    m_maxResponseMB = AddNumber(QStringLiteral("Maximum response size (MB)"), QStringLiteral("NumberMaxResponseSize"),
+                                {1, 1024 * 1024}, {}, THttpClientSettings{}.MaxResponseMB);
 }
 
 QCheckBox* TClientSettingsPanel::AddCheckBox(const QString& caption, const QString& name, bool changesOnClick)
@@ -55,13 +64,15 @@ QCheckBox* TClientSettingsPanel::AddCheckBox(const QString& caption, const QStri
     return box;
 }
 
-QSpinBox* TClientSettingsPanel::AddTimeout(const QString& caption, const QString& name)
+QSpinBox* TClientSettingsPanel::AddNumber(const QString& caption, const QString& name, std::pair<int, int> range,
+                                          const QString& suffix, int value)
 {
     auto* box = new QSpinBox(this);
     box->setObjectName(name);
     box->setAccessibleName(caption);
-    box->setRange(0, 999999);
-    box->setSuffix(QStringLiteral(" ms"));
+    box->setRange(range.first, range.second);
+    box->setSuffix(suffix);
+    box->setValue(value);
     m_timeouts->addRow(caption, box);
     connect(box, &QSpinBox::valueChanged, this, [this] { m_shell.ChangesMade(); });
     return box;
@@ -77,6 +88,8 @@ THttpClientSettings TClientSettingsPanel::Settings() const
     settings.IgnoreTlsErrors = m_ignoreTlsErrors->isChecked();
     settings.ReadTimeout = m_readTimeout->value();
     settings.ConnectTimeout = m_connectTimeout->value();
+    settings.MaxResponseMB = m_maxResponseMB->value();
+    settings.RunPageScripts = m_runPageScripts->isChecked();
     return settings;
 }
 
@@ -89,6 +102,8 @@ void TClientSettingsPanel::SetSettings(const THttpClientSettings& settings)
     m_ignoreTlsErrors->setChecked(settings.IgnoreTlsErrors);
     m_readTimeout->setValue(settings.ReadTimeout);
     m_connectTimeout->setValue(settings.ConnectTimeout);
+    m_maxResponseMB->setValue(settings.MaxResponseMB);
+    m_runPageScripts->setChecked(settings.RunPageScripts);
 }
 
 bool TClientSettingsPanel::CompressorEnabled() const
@@ -96,14 +111,19 @@ bool TClientSettingsPanel::CompressorEnabled() const
     return m_enableCompressor->isChecked();
 }
 
-void TClientSettingsPanel::EnableCompressor()
+void TClientSettingsPanel::SetCompressorEnabled(bool on)
 {
-    m_enableCompressor->setChecked(true);
+    m_enableCompressor->setChecked(on);
 }
 
-void TClientSettingsPanel::EnableRedirects()
+void TClientSettingsPanel::SetRedirectsEnabled(bool on)
 {
-    m_handleRedirects->setChecked(true);
+    m_handleRedirects->setChecked(on);
+}
+
+void TClientSettingsPanel::SetDefaultHeadersAllowed(bool on)
+{
+    m_allowDefaultHeaders->setChecked(on);
 }
 
 } // namespace Larkspan

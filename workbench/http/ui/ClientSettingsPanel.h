@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class QCheckBox;
 class QFormLayout;
 class QSpinBox;
@@ -12,10 +14,10 @@ namespace Larkspan {
 
 class IShell;
 
-// The "Settings" panel of the HTTP tab: the client's check boxes and
-// timeouts. Changes mark the project changed: the compressor, redirect and
-// timeout controls at every change, the other boxes when clicked while
-// focused.
+// The "Settings" panel of the HTTP tab: the client's check boxes, timeouts
+// and response limit, and whether rendered pages run scripts. Changes mark
+// the project changed: the compressor, redirect and number controls at every
+// change, the other boxes when clicked while focused.
 class TClientSettingsPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TClientSettingsPanel)
@@ -26,12 +28,18 @@ public:
     THttpClientSettings Settings() const;
     void SetSettings(const THttpClientSettings& settings);
     bool CompressorEnabled() const;
-    void EnableCompressor();
-    void EnableRedirects();
+    void SetCompressorEnabled(bool on);
+    void SetRedirectsEnabled(bool on);
+    void SetDefaultHeadersAllowed(bool on);
+
+signals:
+    // "Run scripts in rendered pages" changed.
+    void runPageScriptsChanged(bool on);
 
 private:
     QCheckBox* AddCheckBox(const QString& caption, const QString& name, bool changesOnClick);
-    QSpinBox* AddTimeout(const QString& caption, const QString& name);
+    QSpinBox* AddNumber(const QString& caption, const QString& name, std::pair<int, int> range,
+                        const QString& suffix, int value = 0);
 
     IShell& m_shell;
     QCheckBox* m_allowCookies = nullptr;
@@ -41,6 +49,8 @@ private:
     QCheckBox* m_ignoreTlsErrors = nullptr;
     QSpinBox* m_readTimeout = nullptr;
     QSpinBox* m_connectTimeout = nullptr;
+    QSpinBox* m_maxResponseMB = nullptr;
+    QCheckBox* m_runPageScripts = nullptr;
     QFormLayout* m_timeouts = nullptr;
 };
 

@@ -15,9 +15,9 @@
 #include "shell/ui/CategoryStack.h"
 #include "shell/ui/TextEditor.h"
 
-#include "Tamb/Text/AnsiCodePage.h"
 #include "Tamb/Text/TextLines.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemCodePage.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -123,6 +123,7 @@ THttpTab::THttpTab(IShell& shell, TCategoryStack* column, QWidget* parent)
     layout->addWidget(m_response);
     connect(m_response, &TResponseArea::cancelClicked, this, [this] { m_requester->Cancel(); });
     m_response->RenderedPanel()->SetWarn([this](const QString& text) { m_shell.AddLog(text, TLogLevel::Warning); });
+    m_response->RenderedPanel()->SetRunScripts(ClientSettings().RunPageScripts);
 
     m_copyAsCurl = new QAction(QStringLiteral("Copy as cURL"), this);
     m_copyAsCurl->setObjectName(QStringLiteral("actCopyAsCurl"));
@@ -261,6 +262,8 @@ void THttpTab::BuildSettingsPanel(TCategoryStack* column)
     panel->setObjectName(QStringLiteral("PanelSettings"));
     m_settings = new TClientSettingsPanel(m_shell, panel->ClientArea());
     panel->ClientLayout()->addWidget(m_settings);
+    connect(m_settings, &TClientSettingsPanel::runPageScriptsChanged, this,
+            [this](bool on) { m_response->RenderedPanel()->SetRunScripts(on); });
     panel->SetExpandedHeight(panel->sizeHint().height() + 10);
 }
 
@@ -459,14 +462,20 @@ void THttpTab::RestoreHistory(int row)
     CopyRequestData(current, m_requester->History().Record(row));
     m_url->setText(current.URL);
     SetRequestMethod(current.Work);
-    m_headers->setText(Tamb::AnsiCodePage::Decode(current.RequestHeaders));
-    m_body->setText(Tamb::AnsiCodePage::Decode(current.Request));
+    // What the user wrote, not the header block the client made of it.
+    m_headers->SetLines(current.ComposedHeaders);
+    m_body->setText(Platform::SystemCodePage::Decode(current.Request));
     m_response->SetTimings({});
     m_response->ShowRequestResult();
 }
 
 QString THttpTab::CopyAsCurl()
 {
+    // A line that is no header would reach curl as something else.
+    if (const QString invalid = HeaderLines::Validate(HeaderLines()); !invalid.isEmpty()) {
+        m_shell.Prompts().Warning(invalid);
+        return {};
+    }
     TRequestInput input = CurrentInput();
     const std::optional<QString> url = EncodeRequestUrl(m_url->text());
     input.Url = url.value_or(m_url->text());
@@ -487,12 +496,9 @@ bool THttpTab::ImportCurl(const QString& command)
     SetRequestMethod(request.Work);
     m_headers->SetLines(request.HeaderLines);
     m_body->setText(request.Body);
-    if (request.Compressed) {
-        m_settings->EnableCompressor();
-    }
-    if (request.FollowRedirects) {
-        m_settings->EnableRedirects();
-    }
+    m_settings->SetCompressorEnabled(request.Compressed);
+    m_settings->SetRedirectsEnabled(request.FollowRedirects);
+    m_settings->SetDefaultHeadersAllowed(request.AllowDefaultHeaders);
     if (request.IgnoreTlsErrors) {
         // A pasted command does not switch certificate checks off by itself.
         m_shell.AddLog(QStringLiteral("The curl command ignores TLS certificate errors; check \"Ignore TLS "

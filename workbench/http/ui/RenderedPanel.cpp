@@ -25,6 +25,14 @@ void TRenderedPanel::SetOpener(TRenderedView::TOpener opener)
     m_text->SetOpener(std::move(opener));
 }
 
+void TRenderedPanel::SetRunScripts(bool on)
+{
+    m_runScripts = on;
+    if (m_web != nullptr) {
+        m_web->SetRunScripts(on);
+    }
+}
+
 void TRenderedPanel::RenderHtml(const QString& html, const QUrl& base)
 {
     if (!m_chosen) {
@@ -73,14 +81,20 @@ void TRenderedPanel::MakeWebView(const TRendererChoice& choice)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     TWebPageOptions options;
-    options.StorageFolder = choice.StorageFolder;
     options.LinkClicked = [this](const QUrl& url) { WebLinkClicked(url); };
+    options.LinkDropped = [this](const QUrl& url) {
+        if (m_warn) {
+            m_warn(QStringLiteral("A rendered page tried to open %1 without a click; it was not opened.")
+                       .arg(url.toDisplayString()));
+        }
+    };
     options.Failed = [this](const QString& reason) { FallBack(reason); };
     m_web = factory->Create(options, this);
     if (m_web == nullptr) {
         FallBack(QStringLiteral("no OpenGL context for it"));
         return;
     }
+    m_web->SetRunScripts(m_runScripts);
     addWidget(m_web->Widget());
     setCurrentWidget(m_web->Widget());
 }

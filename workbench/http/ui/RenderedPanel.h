@@ -15,8 +15,6 @@ class IWebPageView;
 // Which renderer the rendered view uses, read the first time a page is shown.
 struct TRendererChoice {
     bool UseWebEngine = false;
-    // The engine's cache and storage; empty keeps nothing on disk.
-    QString StorageFolder;
     // The page view plugin; empty for the one beside the program.
     QString PluginPath;
 };
@@ -41,6 +39,9 @@ public:
     void SetWarn(TWarn warn) { m_warn = std::move(warn); }
     // Who opens clicked links (both renderers); the desktop's browser by default.
     void SetOpener(TRenderedView::TOpener opener);
+    // Whether pages shown from now on run their scripts (off at first); the
+    // simple view runs none anyway.
+    void SetRunScripts(bool on);
 
     // `RenderHtml`.
     void RenderHtml(const QString& html, const QUrl& base);
@@ -63,6 +64,7 @@ private:
     TWarn m_warn;
     TRenderedView::TOpener m_opener;
     bool m_chosen = false;
+    bool m_runScripts = false;
     // Shown again by the simple view when the engine stops working.
     QString m_lastHtml;
     QUrl m_lastBase;

@@ -2,12 +2,12 @@
 
 #include "http/PrettyPrint.h"
 #include "http/RequestData.h"
+#include "http/ResponseText.h"
 #include "http/ui/LazyEditor.h"
 #include "http/ui/RenderedPanel.h"
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/HexView.h"
 
-#include "Tamb/Text/AnsiCodePage.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -22,9 +22,10 @@ namespace Larkspan {
 
 namespace {
 
+// The whole body as text, for the rendered page.
 QString BodyText(const TRequestData& data)
 {
-    return Tamb::AnsiCodePage::Decode(data.Response);
+    return ResponseText::Decode(data.Response, data.ResponseHeaders);
 }
 
 QString Phase(double ms)
@@ -206,8 +207,8 @@ void TResponseArea::ShowRequestResult()
     m_status->setText(m_current.Status);
     m_cancel->hide();
     SetResponseView(m_currentView);
-    SentHeadersView()->setText(Tamb::AnsiCodePage::Decode(m_current.RequestHeaders));
-    HeadersView()->setText(Tamb::AnsiCodePage::Decode(m_current.ResponseHeaders));
+    SentHeadersView()->setText(ResponseText::DecodeHeaders(m_current.RequestHeaders));
+    HeadersView()->setText(ResponseText::DecodeHeaders(m_current.ResponseHeaders));
 }
 
 void TResponseArea::SetResponseView(int view)
@@ -235,15 +236,19 @@ void TResponseArea::FillView(int view)
         break;
     case Plain: {
         TTextEditor* plain = PlainView();
-        plain->setText(BodyText(m_current));
+        plain->setText(ResponseText::Shown(m_current.Response, m_current.ResponseHeaders));
         plain->setCursorPosition(0, 0);
         break;
     }
     case Pretty: {
         TTextEditor* pretty = PrettyView();
-        pretty->setText(BodyText(m_current));
+        bool truncated = false;
+        pretty->setText(ResponseText::Shown(m_current.Response, m_current.ResponseHeaders, &truncated));
         pretty->setCursorPosition(0, 0);
-        AlletoFormat(pretty);
+        // The first part of a document is no document: nothing to format.
+        if (!truncated) {
+            AlletoFormat(pretty);
+        }
         break;
     }
     case Rendered:

@@ -32,6 +32,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -65,6 +66,8 @@ class HttpTabTest : public QObject {
 private:
     TEchoPeer m_echo;
     TNginxPeer m_nginx;
+    QTemporaryDir m_openerDir;
+    QString m_openerLog;
     std::unique_ptr<TScriptedPrompts> m_prompts;
     std::unique_ptr<TMain> m_main;
     THttpTab* m_tab = nullptr;
@@ -106,12 +109,22 @@ private:
 private slots:
     void initTestCase()
     {
+        // The desktop's opener, replaced by one that only records its calls.
+        QVERIFY(m_openerDir.isValid());
+        m_openerLog = m_openerDir.filePath("opened.log");
+        QFile opener(m_openerDir.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(m_openerLog).toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", m_openerDir.path().toUtf8() + ':' + qgetenv("PATH"));
         const QString echo = m_echo.Start();
         QVERIFY2(echo.isEmpty(), qPrintable(echo));
         const QString nginx = m_nginx.Start({{"object.json", kObject},
                                              {"array.json", "[1,2,3]"},
                                              {"doc.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><item a=\"1\">x</item></root>"},
-                                             {"page.html", kPage}});
+                                             {"page.html", kPage},
+                                             {"nul.bin", QByteArray("before\0after\0end", 16)}});
         QVERIFY2(nginx.isEmpty(), qPrintable(nginx));
         QVERIFY(m_nginx.AddFile("big.bin", kBigSize));
     }
@@ -214,8 +227,8 @@ private slots:
             {"", "", "Request URL may not be empty."},
             {"http://exa mple.com:99999/", "", "Invalid URL."},
             {m_echo.Url(), "Accept:text/html\n\n:x", "Invalid header format on line 3. (missing/incorrect colon)"},
-            {m_echo.Url(), "X_Token: 1", "Invalid header format on line 1. (invalid name)"},
-            {m_echo.Url(), "Good: 1\nX-Header2: 2", "Invalid header format on line 2. (invalid name)"},
+            {m_echo.Url(), "X Token: 1", "Invalid header format on line 1. (invalid name)"},
+            {m_echo.Url(), "X_Good-2: 1\nX(2): 2", "Invalid header format on line 2. (invalid name)"},
         };
         for (const auto& c : cases) {
             m_prompts->ClearAsked();
@@ -375,6 +388,25 @@ private slots:
         QVERIFY(LarkspanTest::PageShows(*panel->WebView(), "Hello page", kRequestTimeoutMs));
         QCOMPARE(LarkspanTest::EvalInPage(*panel->WebView(), "document.baseURI", kRequestTimeoutMs).toString(),
                  m_nginx.Url("/page.html"));
+
+        // The desktop's opener (a stand-in on PATH that records its calls)
+        // is not started for a click a script makes, only for the user's.
+        LarkspanTest::EvalInPage(*panel->WebView(), "document.querySelector('a').click()", kRequestTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(LogTexts().filter("A rendered page tried to open ").size(), 1, kRequestTimeoutMs);
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(m_openerLog));
+        const QVariantList centre =
+            LarkspanTest::EvalInPage(*panel->WebView(),
+                                     "(function () { const r = document.querySelector('a').getBoundingClientRect();"
+                                     " return [r.x + r.width / 2, r.y + r.height / 2]; })()",
+                                     kRequestTimeoutMs)
+                .toList();
+        QCOMPARE(centre.size(), 2);
+        QWidget* view = panel->WebView()->Widget();
+        QTest::mouseClick(view->focusProxy() != nullptr ? view->focusProxy() : view, Qt::LeftButton, {},
+                          QPoint(centre[0].toInt(), centre[1].toInt()));
+        QTRY_VERIFY_WITH_TIMEOUT(LarkspanTest::ReadFileBytes(m_openerLog).contains(m_nginx.Url("/next.html").toLatin1()),
+                                 kRequestTimeoutMs);
         // The next request empties the page.
         QVERIFY(Send(m_echo.Url("/")));
         QVERIFY(LarkspanTest::PageShows(*panel->WebView(), "GET / HTTP/1.1", kRequestTimeoutMs));
@@ -442,11 +474,68 @@ private slots:
         QCOMPARE(m_tab->RequestMethod(), TWorkType::Post);
         QVERIFY(Control<QRadioButton>("MethodPost")->isChecked());
         QCOMPARE(m_tab->BodyEditor()->text(), "body two");
-        const QStringList lines = m_tab->HeaderLines();
-        QVERIFY(lines.contains(QStringLiteral("User-Agent: ") + HeaderLines::kDefaultUserAgent));
-        QVERIFY(lines.contains("X-Two: 2"));
+        // The user's own lines come back, not the block the client sent.
+        QCOMPARE(m_tab->HeaderLines(), QStringList{"X-Two: 2"});
         QVERIFY(m_tab->Requester().CurrentRequest().Response.startsWith("POST /two HTTP/1.1"));
         QCOMPARE(m_tab->Response()->HexView()->Data(), m_tab->Requester().CurrentRequest().Response);
+
+        // Sent again with another host and a longer body, it carries their values.
+        QString url = m_tab->UrlField()->text();
+        url.replace("127.0.0.1", "localhost");
+        m_tab->UrlField()->setText(url);
+        m_tab->BodyEditor()->setText("abcdefghijklmnopqrstuvwxyz");
+        const int before = m_tab->Requester().History().Count();
+        Control<QPushButton>("ButtonSubmit")->click();
+        QVERIFY(QTest::qWaitFor([&] { return m_tab->Requester().History().Count() > before; }, kRequestTimeoutMs));
+        const QByteArray received = m_tab->Requester().CurrentRequest().Response;
+        QVERIFY2(received.contains("\r\nHost: localhost:"), received.constData());
+        QVERIFY2(received.contains("\r\nContent-Length: 26\r\n"), received.constData());
+        QCOMPARE(received.count("Host: "), 1);
+        QVERIFY(received.endsWith("\r\n\r\nabcdefghijklmnopqrstuvwxyz"));
+    }
+
+    void textViewsDecodeMarkNulAndShowTheFirstPartOfLargeBodies()
+    {
+        ChooseView(TResponseArea::Plain);
+        QVERIFY(Send(m_echo.Url("/t"), TWorkType::Post, "X-Name: caf\u00e9", QString::fromUtf8("na\u00efve \u65e5\u672c")));
+        const QByteArray sent = m_tab->Requester().CurrentRequest().Response;
+        QVERIFY(sent.contains("\r\nX-Name: caf\xc3\xa9\r\n"));
+        QVERIFY(sent.endsWith("na\xc3\xafve \xe6\x97\xa5\xe6\x9c\xac"));
+        TTextEditor* plain = m_tab->Response()->PlainView();
+        QVERIFY(plain->text().endsWith(QString::fromUtf8("na\u00efve \u65e5\u672c")));
+        QVERIFY(m_tab->Response()->SentHeadersView()->text().contains(QString::fromUtf8("X-Name: caf\u00e9")));
+
+        QVERIFY(Send(m_nginx.Url("/nul.bin")));
+        QCOMPARE(plain->text(), QString::fromUtf8("before\u2400after\u2400end"));
+        ChooseView(TResponseArea::Pretty);
+        // Formatting as HTML may end it with a line break.
+        QCOMPARE(m_tab->Response()->PrettyView()->text().trimmed(), QString::fromUtf8("before\u2400after\u2400end"));
+
+        ChooseView(TResponseArea::Plain);
+        QVERIFY(Send(m_nginx.Url("/big.bin")));
+        const QString shown = plain->text();
+        QVERIFY(shown.size() < 9 * 1024 * 1024);
+        const QString closing = shown.mid(shown.lastIndexOf("\n\n["));
+        QVERIFY2(closing.contains("92.0 MB more"), qPrintable(closing));
+        QVERIFY2(closing.contains("Hex view") && closing.contains("\"Export Response Body\""), qPrintable(closing));
+        ChooseView(TResponseArea::Hex);
+        QCOMPARE(m_tab->Response()->HexView()->Data().size(), kBigSize);
+    }
+
+    void settingsPanelHoldsTheLimitAndTheScriptSwitch()
+    {
+        auto* limit = Control<QSpinBox>("NumberMaxResponseSize");
+        auto* scripts = Control<QCheckBox>("CheckRunPageScripts");
+        QCOMPARE(limit->value(), 1024);
+        QCOMPARE(limit->accessibleName(), "Maximum response size (MB)");
+        QVERIFY(!scripts->isChecked());
+        QCOMPARE(scripts->text(), "Run scripts in rendered pages");
+        limit->setValue(1);
+        QCOMPARE(m_tab->ClientSettings().MaxResponseMB, 1);
+        QVERIFY(Send(m_echo.Url("/endless")));
+        QCOMPARE(m_tab->Response()->StatusLabel()->text(), "error: Response larger than 1 MB");
+        QCOMPARE(m_tab->Requester().CurrentRequest().Response.size(), 1024 * 1024);
+        QCOMPARE(LogTexts().filter("Failed request. Error: Response larger than 1 MB").size(), 1);
     }
 
     void templatesSaveLoadAndDelete()
@@ -549,6 +638,17 @@ private slots:
         QCOMPARE(m_tab->UrlField()->text(), m_echo.Url("/c"));
         QVERIFY(!m_tab->HeaderLines().contains("X-B: 2"));
 
+        // "Name:" in a command drops that header: the tab then sends no defaults.
+        QVERIFY(m_tab->ImportCurl("curl -H 'Accept:' -H 'User-Agent: x' http://127.0.0.1/"));
+        QCOMPARE(m_tab->HeaderLines(), QStringList{"User-Agent: x"});
+        QVERIFY(!Control<QCheckBox>("CheckAllowDefaultHeaders")->isChecked());
+        QVERIFY(!Control<QCheckBox>("CheckEnableCompressor")->isChecked());
+        // A line that is no header is not copied.
+        m_tab->HeaderEditor()->setText("@/etc/passwd");
+        m_prompts->ClearAsked();
+        QVERIFY(m_tab->CopyAsCurl().isEmpty());
+        QCOMPARE(m_prompts->Asked().back().text, "Invalid header format on line 1. (missing/incorrect colon)");
+
         // -k never switches certificate checks off by itself.
         QVERIFY(m_tab->ImportCurl("curl -k https://127.0.0.1/"));
         QVERIFY(!Control<QCheckBox>("CheckIgnoreTlsErrors")->isChecked());
@@ -564,7 +664,7 @@ private slots:
         controls.Body = "body";
         controls.HeaderScheme = "SynJSONSyn1";
         controls.BodyScheme = "SynXMLSyn1";
-        controls.Settings = {false, false, false, false, true, 1234, 567};
+        controls.Settings = {false, false, false, false, true, 1234, 567, 77, true};
         controls.Templates["t"] = TRequestTemplate{{"u", "get"}};
         m_tab->LoadControls(controls);
         const THttpControls saved = m_tab->SaveControls();
@@ -578,6 +678,8 @@ private slots:
         QCOMPARE(saved.Settings.IgnoreTlsErrors, true);
         QCOMPARE(saved.Settings.ReadTimeout, 1234);
         QCOMPARE(saved.Settings.ConnectTimeout, 567);
+        QCOMPARE(saved.Settings.MaxResponseMB, 77);
+        QCOMPARE(saved.Settings.RunPageScripts, true);
         QCOMPARE(saved.Templates.keys(), QStringList{"t"});
 
         QVERIFY(Send(m_echo.Url("/done")));
@@ -596,6 +698,8 @@ private slots:
         QVERIFY(reset.Settings.AllowCookies && reset.Settings.HandleRedirects && reset.Settings.EnableCompressor
                 && reset.Settings.AllowDefaultHeaders && !reset.Settings.IgnoreTlsErrors);
         QCOMPARE(reset.Settings.ReadTimeout, 0);
+        QCOMPARE(reset.Settings.MaxResponseMB, 1024);
+        QVERIFY(!reset.Settings.RunPageScripts);
         QVERIFY(reset.Templates.isEmpty());
         // The tab works on after a reset.
         QVERIFY(Send(m_echo.Url("/again")));

@@ -5,6 +5,7 @@
 #include "http/webview/WebPageView.h"
 #include "platform/Processes.h"
 
+#include <QDirIterator>
 #include <QImage>
 #include <QHash>
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@ constexpr int kWaitMs = 60000;
 
 // Nothing listens on the discard port: the page loads nothing from there.
 const QUrl kBase(QStringLiteral("http://127.0.0.1:9/dir/page.html"));
-const QString kPage = QStringLiteral("<html><body><p>Hello page</p><a href=\"next.html\">next</a>"
+const QString kPage = QStringLiteral("<html><body><p>Hello page</p><a id=\"next\" href=\"next.html\">next</a>"
                                     "<a id=\"blank\" href=\"/other.html\" target=\"_blank\">other</a>%1</body></html>");
 
 QString Page(qsizetype padding)
@@ -68,17 +69,11 @@ private:
     std::unique_ptr<TRenderedPanel> m_panel;
     QList<QUrl> m_opened;
     QStringList m_warnings;
-    int m_panels = 0;
 
-    QString StorageFolder() const { return m_dir.filePath(QStringLiteral("storage%1").arg(m_panels)); }
-
-    void MakePanel(TRendererChoice choice)
+    void MakePanel(TRendererChoice choice, bool runScripts = false)
     {
-        ++m_panels;
-        if (choice.UseWebEngine && choice.StorageFolder.isEmpty()) {
-            choice.StorageFolder = StorageFolder();
-        }
         m_panel = std::make_unique<TRenderedPanel>();
+        m_panel->SetRunScripts(runScripts);
         m_panel->SetChoiceSource([choice] { return choice; });
         m_panel->SetWarn([this](const QString& text) { m_warnings.append(text); });
         m_panel->SetOpener([this](const QUrl& url) {
@@ -95,6 +90,29 @@ private:
     bool PageShows(const QString& text)
     {
         return m_panel->WebView() != nullptr && LarkspanTest::PageShows(*m_panel->WebView(), text, kWaitMs);
+    }
+
+    // Clicks the middle of the element with this id, as the user would.
+    void ClickElement(const QString& id)
+    {
+        const QVariantList centre = Eval(QStringLiteral("(function () { const r = document.getElementById('%1')"
+                                                        ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                                                        "r.y + r.height / 2]; })()").arg(id)).toList();
+        QCOMPARE(centre.size(), 2);
+        QWidget* view = m_panel->WebView()->Widget();
+        QWidget* input = view->focusProxy() != nullptr ? view->focusProxy() : view;
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(centre[0].toInt(), centre[1].toInt()));
+    }
+
+    // Every file below a folder.
+    static QStringList FilesBelow(const QString& folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files.append(it.next());
+        }
+        return files;
     }
 
 private slots:
@@ -127,27 +145,49 @@ private slots:
         QCOMPARE(m_panel->currentWidget(), m_panel->WebView()->Widget());
         QVERIFY(PageShows(padding == 0 ? QStringLiteral("Hello page") : QStringLiteral("End marker")));
 
+        // A click made by a script opens nothing, and says so once.
         Eval(QStringLiteral("document.querySelector('a').click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_warnings.size(), 1, kWaitMs);
+        QVERIFY2(m_warnings.first().startsWith(QStringLiteral("A rendered page tried to open ")), qPrintable(m_warnings.first()));
+        QVERIFY(m_opened.isEmpty());
+        // The user's click opens the link outside; the page stays where it was.
+        ClickElement(QStringLiteral("next"));
         QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, kWaitMs);
         QCOMPARE(m_opened.first(), Link(base, QStringLiteral("next.html")));
-        // The page stayed where it was.
         QVERIFY(PageShows(QStringLiteral("Hello page")));
         QVERIFY(Eval(QStringLiteral("document.querySelector('a').href")).toString().endsWith(QStringLiteral("/dir/next.html")));
-        // A link to a new window goes outside too. Only a real click opens
-        // one: the page may not open windows by itself.
-        const QVariantList centre = Eval(QStringLiteral("(function () { const r = document.getElementById('blank')"
-                                                        ".getBoundingClientRect(); return [r.x + r.width / 2, "
-                                                        "r.y + r.height / 2]; })()")).toList();
-        QCOMPARE(centre.size(), 2);
-        QWidget* view = m_panel->WebView()->Widget();
-        QWidget* input = view->focusProxy() != nullptr ? view->focusProxy() : view;
-        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(centre[0].toInt(), centre[1].toInt()));
+        // A link to a new window goes outside too, on a real click only.
+        ClickElement(QStringLiteral("blank"));
         QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 2, kWaitMs);
         QCOMPARE(m_opened.last(), Link(base, QStringLiteral("/other.html")));
+        // Enter on a focused link is the user's too.
+        Eval(QStringLiteral("document.getElementById('next').focus()"));
+        QWidget* view = m_panel->WebView()->Widget();
+        QTest::keyClick(view->focusProxy() != nullptr ? view->focusProxy() : view, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 3, kWaitMs);
         QVERIFY(PageShows(QStringLiteral("Hello page")));
+        QCOMPARE(m_warnings.size(), 1);
+    }
+
+    void pageScriptsRunOnlyWhenAllowedAndNothingGoesToDisk()
+    {
+        LARKSPAN_SKIP_WEBENGINE_UNDER_TSAN();
+        const QStringList before = FilesBelow(QDir::homePath());
+        const QString page = QStringLiteral("<html><body><p>Script page</p><script>document.title = 'ran';"
+                                            "localStorage.setItem('k', 'v');</script></body></html>");
+        MakePanel({.UseWebEngine = true});
+        m_panel->RenderHtml(page, kBase);
+        QVERIFY(PageShows(QStringLiteral("Script page")));
+        QTest::qWait(200);
+        QVERIFY(Eval(QStringLiteral("document.title")).toString() != QStringLiteral("ran"));
+
+        m_panel->SetRunScripts(true);
+        m_panel->RenderHtml(page, kBase);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(QStringLiteral("document.title")).toString(), QStringLiteral("ran"), kWaitMs);
+        m_panel.reset();
+        // The engine kept its cache and storage in memory: no new file under the home folder.
+        QCOMPARE(FilesBelow(QDir::homePath()), before);
         QVERIFY(m_warnings.isEmpty());
-        // The engine keeps its files in the folder it was given.
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(StorageFolder()).isEmpty(), kWaitMs);
     }
 
     void pagesDoNotReadLocalFiles_data()
@@ -177,7 +217,7 @@ private slots:
             QStringLiteral("<img id=\"picture\" src=\"%1\"><script>fetch('%2').then(r => r.text()).then("
                            "t => { document.title = 'read ' + t; }, e => { document.title = 'refused'; });</script>")
                 .arg(QUrl::fromLocalFile(picture).toString(), QUrl::fromLocalFile(secret).toString());
-        MakePanel({.UseWebEngine = true});
+        MakePanel({.UseWebEngine = true}, true);
         m_panel->RenderHtml(Page(padding) + probes, base);
         QVERIFY(PageShows(QStringLiteral("Hello page")));
         QTRY_COMPARE_WITH_TIMEOUT(Eval(QStringLiteral("document.title")).toString(), QStringLiteral("refused"), kWaitMs);
