@@ -42,6 +42,9 @@ QByteArray Describe(const QString& path)
     if (S_ISDIR(entry.st_mode)) {
         return "folder " + mode;
     }
+    if (!S_ISREG(entry.st_mode)) {
+        return "special " + QByteArray::number(entry.st_mode, 8); // a pipe would block a read
+    }
     QFile file(path);
     const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     return "file " + mode + " " + content;
