@@ -622,6 +622,8 @@ TEST_F(UninstallerRun, InstallLocationsThatCannotNameTheFolderAreRefused)
         EXPECT_EQ(::stat((real + "/Larkspan").constData(), &entry), 0) << "the installation must stay";
         EXPECT_TRUE(TFakeInstallation::KeyExists());
         EXPECT_TRUE(QFile::exists(install.DataPath() + QStringLiteral("/config.ini")));
+        // Back under a name the clean-up can handle.
+        ::rename(real.constData(), QFile::encodeName(install.InstallPath()).constData());
     }
 }
 
