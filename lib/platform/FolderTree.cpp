@@ -1,5 +1,7 @@
 #include "platform/FolderTree.h"
 
+#include "platform/BoundedRead.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -493,29 +495,18 @@ TOpenedFolder::TFileRead TOpenedFolder::ReadFile(const QByteArray& name, qint64 
         ::close(file);
         return result;
     }
-    QByteArray data(qsizetype(maxBytes) + 1, Qt::Uninitialized);
-    qsizetype total = 0;
-    while (total < data.size()) {
-        const ssize_t got = ::read(file, data.data() + total, size_t(data.size() - total));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            result.Error = ErrnoText(errno);
-            ::close(file);
-            return result;
-        }
-        if (got == 0) {
-            break;
-        }
-        total += got;
-    }
+    QByteArray data;
+    int error = 0;
+    const bool read = ReadAtMost(file, maxBytes, data, error);
     ::close(file);
-    if (total > maxBytes) {
+    if (!read) {
+        result.Error = ErrnoText(error);
+        return result;
+    }
+    if (data.size() > maxBytes) {
         result.State = TFileRead::TState::TooLarge;
         return result;
     }
-    data.truncate(total);
     result.State = TFileRead::TState::Read;
     result.Data = data;
     return result;

@@ -75,13 +75,27 @@ protected:
 
     int Install(const QStringList& arguments, QString* output = nullptr)
     {
+        return RunBash(QStringList{LarkspanTest::SourceDir() + QStringLiteral("/scripts/install")} + arguments, output);
+    }
+
+    // Installs into a prefix given as printf %b escapes, so that any byte
+    // reaches the script as it is.
+    int InstallEscaped(const QByteArray& escapedPrefix, QString* output)
+    {
+        return RunBash({QStringLiteral("-c"), QStringLiteral("printf -v p '%b' \"$1\"; exec bash \"$0\" \"$p\""),
+                        LarkspanTest::SourceDir() + QStringLiteral("/scripts/install"),
+                        QString::fromLatin1(escapedPrefix)},
+                       output);
+    }
+
+    int RunBash(const QStringList& arguments, QString* output)
+    {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LARKSPAN_BUILD_DIR"), m_dir.path() + QStringLiteral("/build"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("bash"),
-                      QStringList{LarkspanTest::SourceDir() + QStringLiteral("/scripts/install")} + arguments);
+        process.start(QStringLiteral("bash"), arguments);
         EXPECT_TRUE(process.waitForFinished(120000));
         if (output) {
             *output = QString::fromUtf8(process.readAll());
@@ -190,18 +204,8 @@ TEST_F(InstallScript, RefusesWhatTheUninstallerCouldNotRemoveAgain)
     const auto appsBefore = UninstallerTest::Snapshot(apps);
     for (const QByteArray& prefix : refused) {
         SCOPED_TRACE(prefix.toStdString());
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LARKSPAN_BUILD_DIR"), m_dir.path() + QStringLiteral("/build"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        // The raw bytes, so that a name that is not UTF-8 reaches the script as it is.
-        process.start(QStringLiteral("/bin/bash"),
-                      {QStringLiteral("-c"), QStringLiteral("printf -v p '%b' \"$1\"; exec bash \"$0\" \"$p\""),
-                       LarkspanTest::SourceDir() + QStringLiteral("/scripts/install"),
-                       QString::fromLatin1(Escape(prefix))});
-        ASSERT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), 1) << process.readAll().toStdString();
+        QString output;
+        EXPECT_EQ(InstallEscaped(Escape(prefix), &output), 1) << qPrintable(output);
         EXPECT_FALSE(GetPreviousInstall(QStringLiteral("Larkspan"), TInstallSupport::Both).Exists);
         struct stat entry {};
         EXPECT_NE(::stat((prefix + "/TamberloInstall.manifest").constData(), &entry), 0);

@@ -97,6 +97,18 @@ std::optional<TRunResult> RunInMountNamespace(const QString& setup, const QStrin
     return run;
 }
 
+// A silent run that must finish the uninstall: exit 0 and nothing of the
+// installation left.
+void ExpectARunFinishes(const TFakeInstallation& install)
+{
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_FALSE(Exists(install.InstallPath()));
+    EXPECT_FALSE(Exists(install.DataPath()));
+    EXPECT_FALSE(TFakeInstallation::KeyExists());
+}
+
 class UninstallerRun : public ::testing::Test {
 protected:
     TFakeInstallation m_install;
@@ -273,12 +285,7 @@ TEST_F(UninstallerRun, AfterARefusalTheFixedValueLetsTheUninstallFinish)
     ASSERT_TRUE(TFakeInstallation::KeyExists());
 
     m_install.CreateKey(m_install.InstallPath(), QStringLiteral("1.2.0.7"));
-    const TRunResult retried = RunUninstaller({QStringLiteral("-silent")}, true);
-    ASSERT_TRUE(retried.Finished);
-    EXPECT_EQ(retried.ExitCode, 0) << retried.Errors.toStdString();
-    EXPECT_FALSE(Exists(m_install.InstallPath()));
-    EXPECT_FALSE(Exists(m_install.DataPath()));
-    EXPECT_FALSE(TFakeInstallation::KeyExists());
+    ExpectARunFinishes(m_install);
     EXPECT_EQ(Snapshot(foreign), foreignBefore);
 }
 
@@ -584,12 +591,7 @@ TEST_F(UninstallerRun, AnOlderInstallationIsRecognisedByExactlyTheFilesItsScript
     EXPECT_TRUE(TFakeInstallation::KeyExists());
 
     QFile::remove(mine);
-    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
-    ASSERT_TRUE(run.Finished);
-    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
-    EXPECT_FALSE(Exists(m_install.InstallPath()));
-    EXPECT_FALSE(Exists(m_install.DataPath()));
-    EXPECT_FALSE(TFakeInstallation::KeyExists());
+    ExpectARunFinishes(m_install);
 }
 
 TEST_F(UninstallerRun, InstallLocationsThatCannotNameTheFolderAreRefused)
@@ -706,12 +708,7 @@ TEST_F(UninstallerRun, ARemovalThatStopsIsFinishedByTheNextRun)
         if (item.immutable) {
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), stuck});
         }
-        const TRunResult finished = RunUninstaller({QStringLiteral("-silent")}, true);
-        ASSERT_TRUE(finished.Finished);
-        EXPECT_EQ(finished.ExitCode, 0) << finished.Errors.toStdString();
-        EXPECT_FALSE(Exists(install.InstallPath()));
-        EXPECT_FALSE(Exists(install.DataPath()));
-        EXPECT_FALSE(TFakeInstallation::KeyExists());
+        ExpectARunFinishes(install);
         EXPECT_EQ(Snapshot(victim), victimBefore);
     }
 }
@@ -742,12 +739,7 @@ TEST_F(UninstallerRun, ARemovalKilledPartWayIsFinishedByTheNextRun)
         EXPECT_FALSE(Exists(m_install.InstallPath()));
         return;
     }
-    const TRunResult finished = RunUninstaller({QStringLiteral("-silent")}, true);
-    ASSERT_TRUE(finished.Finished);
-    EXPECT_EQ(finished.ExitCode, 0) << finished.Errors.toStdString();
-    EXPECT_FALSE(Exists(m_install.InstallPath()));
-    EXPECT_FALSE(Exists(m_install.DataPath()));
-    EXPECT_FALSE(TFakeInstallation::KeyExists());
+    ExpectARunFinishes(m_install);
 }
 
 TEST_F(UninstallerRun, TheInstalledCopyEndsWithItsTemporaryCopysCode)
