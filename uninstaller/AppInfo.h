@@ -18,6 +18,7 @@ struct TAppInfo {
     QString RegistryRecord;   // Uninstall key path without hive
     QString RegistryHIVE;     // hive name of that key
     bool RemoveProgramData = false; // delete AppDataPath too
+    QString InstallId;        // id of the installation's record, from the key; empty for older installations
 };
 
 } // namespace Uninstaller

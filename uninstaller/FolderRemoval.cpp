@@ -1,5 +1,7 @@
 #include "uninstaller/FolderRemoval.h"
 
+#include "uninstaller/InstallRecord.h"
+
 #include "platform/FolderTree.h"
 #include "platform/KnownFolders.h"
 #include "platform/RegistryStore.h"
@@ -41,6 +43,16 @@ QString ResolvedAsFarAsItExists(const QString& path)
         real = real == QLatin1String("/") ? real + name : real + QLatin1Char('/') + name;
     }
     return real;
+}
+
+TFolderRemoval::TOutcome FinishRemoval(TOpenedFolder& folder, const QByteArray& last)
+{
+    const TOpenedFolder::TRemoval removal = folder.RemoveTree(last);
+    if (removal.Gone) {
+        return {TFolderRemoval::TResult::Removed, {}};
+    }
+    return {TFolderRemoval::TResult::Failed, QStringLiteral("The folder \"%1\" could not be removed completely:\n%2")
+                                                 .arg(folder.Path(), removal.Problems.join(QLatin1Char('\n')))};
 }
 
 QString LexicalRefusal(const QString& path)
@@ -107,7 +119,7 @@ QString TFolderRemoval::ProtectionReason(const QString& realPath) const
     return {};
 }
 
-QString TFolderRemoval::FolderRefusal(const TOpenedFolder& folder, const QStringList& markerFiles) const
+QString TFolderRemoval::FolderRefusal(const TOpenedFolder& folder) const
 {
     QStringList places;
     switch (folder.State()) {
@@ -135,16 +147,7 @@ QString TFolderRemoval::FolderRefusal(const TOpenedFolder& folder, const QString
             return QStringLiteral("Refusing to delete \"%1\": %2.").arg(folder.Path(), why);
         }
     }
-    if (markerFiles.isEmpty() || folder.State() == TOpenedFolder::TState::Missing) {
-        return {};
-    }
-    for (const QString& marker : markerFiles) {
-        if (folder.HoldsFile(marker)) {
-            return {};
-        }
-    }
-    return QStringLiteral("Refusing to delete \"%1\": it does not look like an installation (none of \"%2\" is in it).")
-        .arg(folder.Path(), markerFiles.join(QStringLiteral("\", \"")));
+    return {};
 }
 
 QString TFolderRemoval::RefusalReason(const QString& path) const
@@ -153,36 +156,118 @@ QString TFolderRemoval::RefusalReason(const QString& path) const
     if (!lexical.isEmpty()) {
         return lexical;
     }
-    return FolderRefusal(TOpenedFolder::Open(path), {});
+    return FolderRefusal(TOpenedFolder::Open(path));
 }
 
-TFolderRemoval::TOutcome TFolderRemoval::Remove(const QString& path, const QStringList& markerFiles) const
+std::optional<TFolderRemoval::TOutcome> TFolderRemoval::OpenChecked(const QString& path, TOpenedFolder& folder) const
 {
     const QString lexical = LexicalRefusal(path);
     if (!lexical.isEmpty()) {
-        return {TResult::Refused, lexical};
+        return TOutcome{TResult::Refused, lexical};
     }
-    TOpenedFolder folder = TOpenedFolder::Open(path);
+    folder = TOpenedFolder::Open(path);
     if (folder.State() == TOpenedFolder::TState::Missing) {
-        return {TResult::Missing, {}};
+        return TOutcome{TResult::Missing, {}};
     }
     if (folder.State() == TOpenedFolder::TState::Failed) {
-        return {TResult::Failed, folder.Error()};
+        return TOutcome{TResult::Failed, folder.Error()};
     }
-    const QString refusal = FolderRefusal(folder, markerFiles);
+    const QString refusal = FolderRefusal(folder);
     if (!refusal.isEmpty()) {
-        return {TResult::Refused, refusal};
+        return TOutcome{TResult::Refused, refusal};
+    }
+    return std::nullopt;
+}
+
+TFolderRemoval::TOutcome TFolderRemoval::Remove(const QString& path) const
+{
+    TOpenedFolder folder = TOpenedFolder::Open(QString());
+    if (const auto decided = OpenChecked(path, folder)) {
+        return *decided;
     }
     if (folder.State() == TOpenedFolder::TState::Link) {
         QString error;
         return folder.RemoveLink(&error) ? TOutcome{TResult::Removed, {}} : TOutcome{TResult::Failed, error};
     }
-    const TOpenedFolder::TRemoval removal = folder.RemoveTree();
-    if (removal.Gone) {
-        return {TResult::Removed, {}};
+    return FinishRemoval(folder, {});
+}
+
+TFolderRemoval::TOutcome TFolderRemoval::RemoveInstallation(const QString& path, const QString& expectedId,
+                                                            const TAdoptRecord& adopt) const
+{
+    TOpenedFolder folder = TOpenedFolder::Open(QString());
+    if (const auto decided = OpenChecked(path, folder)) {
+        return *decided;
     }
-    return {TResult::Failed, QStringLiteral("The folder \"%1\" could not be removed completely:\n%2")
-                                 .arg(folder.Path(), removal.Problems.join(QLatin1Char('\n')))};
+    if (folder.State() == TOpenedFolder::TState::Link && folder.LinkTargetRealPath().isEmpty()) {
+        QString error; // a dangling link leads nowhere: only the link goes
+        return folder.RemoveLink(&error) ? TOutcome{TResult::Removed, {}} : TOutcome{TResult::Failed, error};
+    }
+    const TInstallationContents contents = InspectInstallation(folder);
+    const auto refuse = [&folder](const QString& why) {
+        return TOutcome{TResult::Refused, QStringLiteral("Refusing to delete \"%1\": %2").arg(folder.Path(), why)};
+    };
+    const QString noRecord = QStringLiteral("it holds no installation record (\"%1\").").arg(ManifestFileName());
+    bool adopting = false;
+    switch (contents.Kind) {
+    case TInstallationContents::TKind::Empty:
+        break; // what a removal stopped just before the folder itself leaves
+    case TInstallationContents::TKind::Record:
+        if (expectedId.isEmpty() || contents.Id != expectedId) {
+            return refuse(QStringLiteral("it holds the record of another installation, not of the registered one "
+                                         "(\"%1\" has another id).")
+                              .arg(ManifestFileName()));
+        }
+        break;
+    case TInstallationContents::TKind::Legacy:
+        if (!expectedId.isEmpty()) {
+            return refuse(noRecord);
+        }
+        adopting = true;
+        break;
+    case TInstallationContents::TKind::Damaged:
+        return refuse(QStringLiteral("its installation record \"%1\" cannot be used: %2.")
+                          .arg(ManifestFileName(), contents.Why));
+    case TInstallationContents::TKind::Foreign:
+        if (!expectedId.isEmpty()) {
+            return refuse(noRecord);
+        }
+        return refuse(QStringLiteral("it holds no installation record and %1. If it is the Larkspan installation, "
+                                     "delete the folder by hand and run the uninstaller again to remove the rest.")
+                          .arg(contents.Why));
+    }
+    if (folder.State() == TOpenedFolder::TState::Link) {
+        // Only the link is the registered path; what it leads to stays.
+        QString error;
+        return folder.RemoveLink(&error) ? TOutcome{TResult::Removed, {}} : TOutcome{TResult::Failed, error};
+    }
+    const QString obstacle = folder.RemovalObstacle();
+    if (!obstacle.isEmpty()) {
+        return {TResult::Failed,
+                QStringLiteral("The folder \"%1\" could not be removed: %2. Nothing in it was deleted.")
+                    .arg(folder.Path(), obstacle)};
+    }
+    const QByteArray record = QFile::encodeName(ManifestFileName());
+    if (adopting) {
+        // An installation of the older script gets its record first, so a
+        // removal that stops part-way is recognised by the next run.
+        const QString id = NewInstallId();
+        QString error;
+        if (!folder.WriteFile(record, FormatManifest({id, {}}), &error)) {
+            return {TResult::Failed, error};
+        }
+        error = adopt ? adopt(id) : QStringLiteral("the installation id cannot be stored");
+        if (!error.isEmpty()) {
+            folder.RemoveFile(record, nullptr);
+            return {TResult::Failed, error};
+        }
+    }
+    return FinishRemoval(folder, record);
+}
+
+TFolderRemoval TFolderRemoval::ForInstallations(const QString& appDataPath)
+{
+    return TFolderRemoval({QFileInfo(appDataPath).absolutePath()});
 }
 
 } // namespace Uninstaller

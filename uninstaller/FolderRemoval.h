@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace Platform {
 class TOpenedFolder;
 }
@@ -42,10 +45,24 @@ public:
     // may. Nothing is changed.
     QString RefusalReason(const QString& path) const;
 
-    // Deletes `path` with everything in it. When `markerFiles` is not empty
-    // the folder must hold one of these files (regular files, not links),
-    // else it is refused as not being what it claims to be.
-    TOutcome Remove(const QString& path, const QStringList& markerFiles = {}) const;
+    // Deletes `path` with everything in it.
+    TOutcome Remove(const QString& path) const;
+
+    // Stores the id of an installation made before installations kept a
+    // record; returns why it could not, or empty.
+    using TAdoptRecord = std::function<QString(const QString& id)>;
+
+    // Deletes the installation folder `path` only when it is the registered
+    // installation: its record carries `expectedId`, or (with no id in the
+    // registration) it holds exactly what the older install script put there,
+    // in which case it first gets a record whose id `adopt` stores. The record
+    // goes last; anything that stays keeps it, so a later run can finish. A
+    // folder that could not be removed itself once empty is not touched.
+    TOutcome RemoveInstallation(const QString& path, const QString& expectedId, const TAdoptRecord& adopt) const;
+
+    // The removal the uninstaller and the install script both judge folders
+    // by: everything above protected, and the folder holding the data folder.
+    static TFolderRemoval ForInstallations(const QString& appDataPath);
 
 private:
     struct TProtected {
@@ -56,7 +73,10 @@ private:
     void Protect(const QString& path, Platform::TSystemFolder::TCovers covers);
     QString ProtectionReason(const QString& realPath) const;
     // The reason for refusing what `folder` opened, or empty.
-    QString FolderRefusal(const Platform::TOpenedFolder& folder, const QStringList& markerFiles) const;
+    QString FolderRefusal(const Platform::TOpenedFolder& folder) const;
+    // Opens `path` and applies the protection; Opened or Link only when the
+    // outcome is still open.
+    std::optional<TOutcome> OpenChecked(const QString& path, Platform::TOpenedFolder& folder) const;
 
     QList<TProtected> m_protected;
 };

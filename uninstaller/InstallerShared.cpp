@@ -1,5 +1,8 @@
 #include "uninstaller/InstallerShared.h"
 
+#include "uninstaller/InstallRecord.h"
+
+#include "Tamb/Registry/ShellFolders.h"
 #include "Tamb/Registry/WinRegistry.h"
 
 namespace Uninstaller {
@@ -50,6 +53,9 @@ TPreviousInstall GetPreviousInstall(const QString& AppName, TInstallSupport Supp
         // only serves for display, so an unreadable one counts as unknown.
         result.Version = Tamb::TVersion::TryCreate(registry.GetStringValue(key, version)).value_or(Tamb::TVersion());
     }
+    if (registry.GetValueExists(key, InstallIdValueName())) {
+        result.InstallId = registry.GetStringValue(key, InstallIdValueName());
+    }
     return result;
 }
 
@@ -72,6 +78,17 @@ void RemoveUninstallRecord(const QString& RegistryHIVE, const QString& RegistryR
 void RemoveUninstallRecord(const TUninstallRegistryRecord& Record)
 {
     RemoveUninstallRecord(Record.RegistryHIVE, Record.RegistryRecord);
+}
+
+void WriteInstallId(const QString& RegistryHIVE, const QString& RegistryRecord, const QString& id)
+{
+    const Platform::TRegistryHive hive = Tamb::TWinRegistry::StringToHive(RegistryHIVE, Platform::TRegistryHive::CurrentUser);
+    Platform::TRegistryStore(hive).WriteValue(RegistryRecord, InstallIdValueName(), Platform::TRegistryValue::String(id));
+}
+
+QString AppDataFolderPath()
+{
+    return Tamb::ExpandPath(QStringLiteral("%APPDATA%\\Tamberlo Software\\Larkspan"));
 }
 
 } // namespace Uninstaller

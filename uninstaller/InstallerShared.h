@@ -19,6 +19,7 @@ struct TPreviousInstall {
     QString InstallPath;                             // "InstallLocation"; empty when absent
     TInstallSupport Kind = TInstallSupport::Both;    // the hive of the last key looked at
     Tamb::TVersion Version;                          // "DisplayVersion"; empty when absent or not a version
+    QString InstallId;                               // the installation record's id; empty for older installations
 };
 
 // The product's key under the Uninstall key, without and with its hive.
@@ -46,5 +47,12 @@ TPreviousInstall GetPreviousInstall(const QString& AppName, TInstallSupport Supp
 // the key cannot be deleted (for instance for lack of rights).
 void RemoveUninstallRecord(const QString& RegistryHIVE, const QString& RegistryRecord);
 void RemoveUninstallRecord(const TUninstallRegistryRecord& Record);
+
+// Stores the installation record's id in the key (which must exist). Throws
+// Platform::TRegistryError.
+void WriteInstallId(const QString& RegistryHIVE, const QString& RegistryRecord, const QString& id);
+
+// The per-user data folder of the workbench ("%APPDATA%\Tamberlo Software\Larkspan" expanded).
+QString AppDataFolderPath();
 
 } // namespace Uninstaller

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -48,11 +50,10 @@ void PauseForStart()
     QThread::msleep(500);
 }
 
+// Whoever runs a silent uninstall (a shell, a package tool, a timeout
+// wrapper) learns what went wrong on the error output.
 void ReportStepErrors(const TUninstallSession& session)
 {
-    if (!Tamb::sysconsole::ConsoleCalled()) {
-        return;
-    }
     for (const QString& error : session.StepErrors) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
     }
@@ -123,7 +124,7 @@ void LoadAppInfo(TUninstallSession& session, IUninstallerHost& host)
     TAppInfo& info = session.AppInfo;
     info.AppName = kAppName;
     info.InstallPath = install.InstallPath;
-    info.AppDataPath = Tamb::ExpandPath(QStringLiteral("%APPDATA%\\Tamberlo Software\\Larkspan"));
+    info.AppDataPath = AppDataFolderPath();
     info.ExeLocation = WithSlash(info.InstallPath) + kExeName;
     info.CanBeRun = true;
     info.AppModelID.clear();
@@ -134,9 +135,10 @@ void LoadAppInfo(TUninstallSession& session, IUninstallerHost& host)
     info.RegistryHIVE = record.RegistryHIVE;
     info.ExeOfPath = kExeName;
     info.RemoveProgramData = true;
+    info.InstallId = install.InstallId;
 }
 
-void RunFromTempCopy(TUninstallSession& session)
+void RunFromTempCopy(TUninstallSession& session, IUninstallerHost& host)
 {
     const QString self = Platform::OwnExecutablePath();
     if (self.isEmpty() || session.AppInfo.InstallPath.isEmpty()
@@ -147,23 +149,48 @@ void RunFromTempCopy(TUninstallSession& session)
     // else's file or link under the copy's name.
     QTemporaryDir folder(Platform::KnownFolderPath(Platform::TKnownFolder::Temp) + QLatin1Char('/')
                          + kTempFolderPrefix + QStringLiteral("XXXXXX"));
+    const auto fail = [&](const QString& why) {
+        folder.remove();
+        const QString text = QStringLiteral("The uninstaller could not run a copy of itself outside the installation "
+                                            "folder: %1. The temporary folder (TMPDIR) must allow running programs.")
+                                 .arg(why);
+        FailAndExit(host, text, ExitFailed);
+    };
     if (!folder.isValid()) {
-        return; // this platform can delete a running executable, so going on here works too
+        fail(folder.errorString());
     }
     const QString copy = folder.filePath(kTempCopyName);
-    if (QFile::exists(copy)) {
-        QFile::remove(copy);
-    }
     if (!QFile::copy(self, copy)) {
-        return;
+        fail(QStringLiteral("\"%1\" could not be written").arg(copy));
     }
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    folder.setAutoRemove(false);
     QStringList arguments{QStringLiteral("-auto-delete")};
     arguments.append(session.CommandLine.GetParameterList());
-    ShellRun(copy, arguments, folder.path(), TShellVerb::Open);
-    PauseForStart();
-    ExitProgram(ExitSuccess);
+    // The copy runs as this run's child: the caller (a shell, the list of
+    // installed programs, a package tool) learns its outcome through this
+    // process's exit code, and its notices reach the same console.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(Tamb::sysconsole::InheritedConsoleVariable),
+                       Tamb::sysconsole::ConsoleCalled() ? QStringLiteral("1") : QStringLiteral("0"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setInputChannelMode(QProcess::ForwardedInputChannel);
+    child.setWorkingDirectory(folder.path());
+    child.start(copy, arguments);
+    if (!child.waitForStarted(-1)) {
+        fail(QStringLiteral("\"%1\" could not be started (%2)").arg(copy, child.errorString()));
+    }
+    child.waitForFinished(-1);
+    const int code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : int(ExitFailed);
+    // A restarted instance (elevated, other language) runs the copy itself
+    // and removes it when it ends; otherwise nothing of the copy may stay.
+    if (code != ExitElevated && code != ExitLanguage) {
+        folder.remove();
+    } else {
+        folder.setAutoRemove(false);
+    }
+    ExitProgram(code);
 }
 
 void RestartWithParameters(TUninstallSession& session, const QStringList& prefix, bool elevated)

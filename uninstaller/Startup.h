@@ -49,7 +49,11 @@ void ConsoleLog(const QString& text);
 [[noreturn]] void FailAndExit(IUninstallerHost& host, const QString& text, int code);
 
 void LoadAppInfo(TUninstallSession& session, IUninstallerHost& host);
-void RunFromTempCopy(TUninstallSession& session);
+// Started from inside the installation: runs a temporary copy of this
+// program from a private folder in TMPDIR, waits for it and ends with its exit
+// code. A copy that cannot be made or started ends the run with 1 and a
+// message, and leaves nothing behind.
+void RunFromTempCopy(TUninstallSession& session, IUninstallerHost& host);
 void ProcessCommandLine(TUninstallSession& session, IUninstallerHost& host);
 
 // Starts this program again (elevated through pkexec, or normally) with the

@@ -1,7 +1,10 @@
 #include "uninstaller/UninstallSteps.h"
 
 #include "uninstaller/FolderRemoval.h"
+#include "uninstaller/InstallRecord.h"
 #include "uninstaller/InstallerShared.h"
+
+#include "platform/RegistryStore.h"
 
 #include "Tamb/Registry/AppRegistration.h"
 #include "Tamb/Registry/ShellFolders.h"
@@ -62,18 +65,9 @@ void RemoveShortcuts(TUninstallSession& session)
     }
 }
 
-// The files that make a folder a Larkspan installation: the program or this
-// uninstaller.
-QStringList InstallationMarkers(const TAppInfo& info)
-{
-    return {QFileInfo(info.ExeLocation).fileName(), QStringLiteral("TamberloUninstaller")};
-}
-
 // Returns whether nothing stayed behind.
-bool DeleteFolder(TUninstallSession& session, const TFolderRemoval& removal, const QString& path,
-                  const QStringList& markers)
+bool Settle(TUninstallSession& session, const TFolderRemoval::TOutcome& outcome)
 {
-    const TFolderRemoval::TOutcome outcome = removal.Remove(path, markers);
     if (outcome.Result == TFolderRemoval::TResult::Refused || outcome.Result == TFolderRemoval::TResult::Failed) {
         Fail(session, outcome.Message);
         session.KeepRegistration = true;
@@ -84,16 +78,34 @@ bool DeleteFolder(TUninstallSession& session, const TFolderRemoval& removal, con
 
 void DeleteFiles(TUninstallSession& session)
 {
-    const TAppInfo& info = session.AppInfo;
+    TAppInfo& info = session.AppInfo;
     // The paths come from the registration and the environment: a damaged
     // or planted value must not make the uninstaller delete what is not the
     // installation. The data folder's parent holds other products' settings.
-    const TFolderRemoval removal({QFileInfo(info.AppDataPath).absolutePath()});
-    if (!DeleteFolder(session, removal, info.InstallPath, InstallationMarkers(info))) {
+    const TFolderRemoval removal = TFolderRemoval::ForInstallations(info.AppDataPath);
+    // A name that was changed on its way into the key names another folder
+    // (or none, which would pass for a folder already removed).
+    const QString nameProblem = PathTextProblem(info.InstallPath);
+    if (!nameProblem.isEmpty()) {
+        Settle(session, {TFolderRemoval::TResult::Refused,
+                         QStringLiteral("Refusing to delete \"%1\": %2, so it cannot name the installation folder.")
+                             .arg(info.InstallPath, nameProblem)});
+        return;
+    }
+    const auto adopt = [&info](const QString& id) -> QString {
+        try {
+            WriteInstallId(info.RegistryHIVE, info.RegistryRecord, id);
+        } catch (const Platform::TRegistryError& error) {
+            return error.Message();
+        }
+        info.InstallId = id;
+        return {};
+    };
+    if (!Settle(session, removal.RemoveInstallation(info.InstallPath, info.InstallId, adopt))) {
         return; // the data belongs to the installation that stays
     }
     if (info.RemoveProgramData) {
-        DeleteFolder(session, removal, info.AppDataPath, {});
+        Settle(session, removal.Remove(info.AppDataPath));
     }
 }
 

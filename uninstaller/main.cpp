@@ -8,6 +8,8 @@
 #include "Tamb/Languages/AppLanguage.h"
 #include "Tamb/Languages/LanguageException.h"
 
+#include "platform/Launcher.h"
+
 
 #include <QApplication>
 
@@ -32,6 +34,12 @@ void ChoosePlatformWithoutDisplay()
 
 int main(int argc, char** argv)
 {
+    // Started elevated, the run takes its folders and registry store from its
+    // own account: the caller's environment must not steer a root removal.
+    if (Platform::StartedElevated()) {
+        Platform::UseOwnAccountFolders();
+    }
+    Tamb::sysconsole::TakeInheritedConsole();
     if (argc >= 2 && std::strcmp(argv[1], Uninstaller::SelfDeleteHelperSwitch) == 0) {
         QStringList arguments;
         for (int i = 1; i < argc; ++i) {
@@ -61,7 +69,7 @@ int main(int argc, char** argv)
 
     session.IsAdmin = Uninstaller::IsAdministrator();
     Uninstaller::LoadAppInfo(session, host);
-    Uninstaller::RunFromTempCopy(session);
+    Uninstaller::RunFromTempCopy(session, host);
     Uninstaller::ProcessCommandLine(session, host);
 
     TUninstaller window(session, host);

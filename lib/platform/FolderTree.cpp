@@ -1,6 +1,9 @@
 #include "platform/FolderTree.h"
 
+#include "platform/BoundedRead.h"
+
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -154,16 +157,22 @@ public:
     TTreeWalk(const QString& top, const TIdentity& topIdentity)
         : m_top(top), m_topIdentity(topIdentity) {}
 
-    void RemoveContents(int folder, const QByteArray& relative, int depth)
+    // `skip`: an entry of the top folder left for the caller.
+    void RemoveContents(int folder, const QByteArray& relative, int depth, const QByteArray& skip = {})
     {
         struct stat own {};
         if (::fstat(folder, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU) {
             ::fchmod(folder, (own.st_mode & 07777) | S_IRWXU);
         }
         for (const QByteArray& name : EntryNames(folder)) {
+            if (depth == 0 && !skip.isEmpty() && name == skip) {
+                continue;
+            }
             RemoveEntry(folder, name, relative.isEmpty() ? name : relative + '/' + name, depth);
         }
     }
+
+    bool Clean() const { return m_problemCount == 0; }
 
     void Report(const QByteArray& relative, const QString& why)
     {
@@ -366,14 +375,20 @@ QString TOpenedFolder::LinkTargetRealPath() const
     return real;
 }
 
+int TOpenedFolder::ContentFolder() const
+{
+    if (m_state == TState::Opened) {
+        return ::fcntl(m_folder, F_DUPFD_CLOEXEC, 0);
+    }
+    if (m_state == TState::Link) {
+        return ::openat(m_parent, m_name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return -1;
+}
+
 bool TOpenedFolder::HoldsFile(const QString& name) const
 {
-    int folder = -1;
-    if (m_state == TState::Opened) {
-        folder = ::dup(m_folder);
-    } else if (m_state == TState::Link) {
-        folder = ::openat(m_parent, m_name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
+    const int folder = ContentFolder();
     if (folder < 0) {
         return false;
     }
@@ -403,7 +418,7 @@ bool TOpenedFolder::RemoveLink(QString* error)
     return true;
 }
 
-TOpenedFolder::TRemoval TOpenedFolder::RemoveTree()
+TOpenedFolder::TRemoval TOpenedFolder::RemoveTree(const QByteArray& last)
 {
     TRemoval result;
     TIdentity top;
@@ -417,7 +432,12 @@ TOpenedFolder::TRemoval TOpenedFolder::RemoveTree()
     if (folder < 0) {
         walk.Report({}, error == ESTALE ? QStringLiteral("it changed while it was being removed") : ErrnoText(error));
     } else {
-        walk.RemoveContents(folder, {}, 0);
+        walk.RemoveContents(folder, {}, 0, last);
+        // The entry kept for last goes only when nothing else stayed, so a
+        // removal that stops can be recognised and finished later.
+        if (!last.isEmpty() && walk.Clean() && ::unlinkat(folder, last.constData(), 0) != 0 && errno != ENOENT) {
+            walk.Report(last, ErrnoText(errno));
+        }
         ::close(folder);
         TIdentity now;
         if (Identify(m_parent, m_name.constData(), 0, now) && now.inode == top.inode
@@ -432,6 +452,211 @@ TOpenedFolder::TRemoval TOpenedFolder::RemoveTree()
         result.Problems.append(QStringLiteral("\"%1\" is still there.").arg(m_path));
     }
     return result;
+}
+
+TOpenedFolder::TFileRead TOpenedFolder::ReadFile(const QByteArray& name, qint64 maxBytes) const
+{
+    TFileRead result;
+    const int folder = ContentFolder();
+    if (folder < 0) {
+        result.Error = QStringLiteral("\"%1\" is not an open folder.").arg(m_path);
+        return result;
+    }
+    struct stat before {};
+    if (::fstatat(folder, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+        result.State = errno == ENOENT ? TFileRead::TState::Missing : TFileRead::TState::Failed;
+        result.Error = ErrnoText(errno);
+        ::close(folder);
+        return result;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        result.State = TFileRead::TState::NotAFile;
+        ::close(folder);
+        return result;
+    }
+    // Non-blocking and without following a link: what was looked at may have
+    // been swapped for a pipe or a link meanwhile.
+    const int file = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    ::close(folder);
+    if (file < 0) {
+        result.State = errno == ELOOP ? TFileRead::TState::NotAFile : TFileRead::TState::Failed;
+        result.Error = ErrnoText(errno);
+        return result;
+    }
+    struct stat opened {};
+    if (::fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != before.st_ino
+        || opened.st_dev != before.st_dev) {
+        result.State = TFileRead::TState::NotAFile;
+        ::close(file);
+        return result;
+    }
+    if (opened.st_size > maxBytes) {
+        result.State = TFileRead::TState::TooLarge;
+        ::close(file);
+        return result;
+    }
+    QByteArray data;
+    int error = 0;
+    const bool read = ReadAtMost(file, maxBytes, data, error);
+    ::close(file);
+    if (!read) {
+        result.Error = ErrnoText(error);
+        return result;
+    }
+    if (data.size() > maxBytes) {
+        result.State = TFileRead::TState::TooLarge;
+        return result;
+    }
+    result.State = TFileRead::TState::Read;
+    result.Data = data;
+    return result;
+}
+
+bool TOpenedFolder::WriteFile(const QByteArray& name, const QByteArray& data, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error) {
+            *error = QStringLiteral("\"%1/%2\" could not be written: %3").arg(m_path, QFile::decodeName(name), why);
+        }
+        return false;
+    };
+    if (m_state != TState::Opened) {
+        return fail(QStringLiteral("the folder is not open"));
+    }
+    const QByteArray temporary =
+        '.' + name + ".new-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    const int file = ::openat(m_folder, temporary.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0) {
+        return fail(ErrnoText(errno));
+    }
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t put = ::write(file, data.constData() + written, size_t(data.size() - written));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            break;
+        }
+        written += put;
+    }
+    const int saved = written == data.size() ? 0 : (errno ? errno : EIO);
+    const bool synced = saved == 0 && ::fsync(file) == 0;
+    const int syncError = errno;
+    ::close(file);
+    if (!synced || ::renameat(m_folder, temporary.constData(), m_folder, name.constData()) != 0) {
+        const int why = saved ? saved : (synced ? errno : syncError);
+        ::unlinkat(m_folder, temporary.constData(), 0);
+        return fail(ErrnoText(why));
+    }
+    return true;
+}
+
+bool TOpenedFolder::RemoveFile(const QByteArray& name, QString* error)
+{
+    if (m_state != TState::Opened) {
+        return false;
+    }
+    if (::unlinkat(m_folder, name.constData(), 0) != 0 && errno != ENOENT) {
+        if (error) {
+            *error = QStringLiteral("\"%1/%2\" could not be removed: %3")
+                         .arg(m_path, QFile::decodeName(name), ErrnoText(errno));
+        }
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool ListInto(int folder, const QByteArray& relative, int depth, QList<TOpenedFolder::TEntry>& entries,
+              int maxEntries)
+{
+    using TKind = TOpenedFolder::TEntry::TKind;
+    for (const QByteArray& name : EntryNames(folder)) {
+        if (entries.size() >= maxEntries) {
+            return false;
+        }
+        struct stat entry {};
+        if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            return false;
+        }
+        const QByteArray path = relative.isEmpty() ? name : relative + '/' + name;
+        const TKind kind = S_ISREG(entry.st_mode) ? TKind::File : S_ISDIR(entry.st_mode) ? TKind::Folder : TKind::Other;
+        entries.append({kind, path});
+        if (kind != TKind::Folder) {
+            continue;
+        }
+        if (depth >= kMaxDepth) {
+            return false;
+        }
+        const int inner = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) {
+            return false;
+        }
+        const bool complete = ListInto(inner, path, depth + 1, entries, maxEntries);
+        ::close(inner);
+        if (!complete) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TOpenedFolder::List(QList<TEntry>& entries, int maxEntries) const
+{
+    entries.clear();
+    const int handle = ContentFolder();
+    if (handle < 0) {
+        return false;
+    }
+    const int folder = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(handle);
+    if (folder < 0) {
+        return false;
+    }
+    const bool complete = ListInto(folder, {}, 0, entries, maxEntries);
+    ::close(folder);
+    return complete;
+}
+
+QString TOpenedFolder::RemovalObstacle() const
+{
+    if (m_state != TState::Opened) {
+        return {};
+    }
+    struct statx self {};
+    struct statx parent {};
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID;
+    if (::statx(m_folder, "", AT_EMPTY_PATH, mask, &self) != 0
+        || ::statx(m_parent, "", AT_EMPTY_PATH, mask, &parent) != 0) {
+        return ErrnoText(errno);
+    }
+    const auto has = [](const struct statx& entry, quint64 attribute) {
+        return (entry.stx_attributes_mask & attribute) != 0 && (entry.stx_attributes & attribute) != 0;
+    };
+    const QString parentPath = RealPathOf(m_parent);
+    if (has(self, STATX_ATTR_MOUNT_ROOT)) {
+        return QStringLiteral("a file system is mounted on it");
+    }
+    if (has(self, STATX_ATTR_IMMUTABLE) || has(self, STATX_ATTR_APPEND)) {
+        return QStringLiteral("it is marked immutable or append-only");
+    }
+    if (has(parent, STATX_ATTR_IMMUTABLE) || has(parent, STATX_ATTR_APPEND)) {
+        return QStringLiteral("its parent folder \"%1\" is marked immutable or append-only").arg(parentPath);
+    }
+    if (::faccessat(m_parent, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        return QStringLiteral("there is no right to change its parent folder \"%1\" (%2)")
+            .arg(parentPath, ErrnoText(errno));
+    }
+    const uid_t user = ::geteuid();
+    if ((parent.stx_mode & S_ISVTX) && user != 0 && user != self.stx_uid && user != parent.stx_uid) {
+        return QStringLiteral("its parent folder \"%1\" only lets the owners remove what is in it").arg(parentPath);
+    }
+    return {};
 }
 
 } // namespace Platform

@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace Platform {
 
 QString OwnExecutablePath()
@@ -24,11 +27,9 @@ bool StartDetached(const QString& program, const QStringList& arguments, const Q
 QStringList ElevatedCommand(const QString& program, const QStringList& arguments)
 {
     // pkexec clears the environment; the elevated program still has to show
-    // its window on the user's display and find the user's folders.
+    // its window on the user's display. Nothing that names folders goes along.
     static const char* const kept[] = {
         "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LANG", "LC_ALL", "LC_MESSAGES",
-        "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DESKTOP_DIR", "TMPDIR",
-        "TAMBERLO_REGISTRY_ROOT",
     };
     QStringList command{QStringLiteral("pkexec"), QStringLiteral("/usr/bin/env")};
     for (const char* name : kept) {
@@ -53,6 +54,29 @@ bool StartElevated(const QString& program, const QStringList& arguments)
         return false;
     }
     return QProcess::startDetached(pkexec, command);
+}
+
+bool StartedElevated()
+{
+    return qEnvironmentVariableIsSet("PKEXEC_UID");
+}
+
+void UseOwnAccountFolders()
+{
+    static const char* const dropped[] = {
+        "TAMBERLO_REGISTRY_ROOT", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+        "XDG_CACHE_HOME", "XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR", "XDG_DOWNLOAD_DIR", "XDG_MUSIC_DIR",
+        "XDG_PICTURES_DIR", "XDG_PUBLICSHARE_DIR", "XDG_TEMPLATES_DIR", "XDG_VIDEOS_DIR",
+        "XDG_DATA_DIRS", "XDG_CONFIG_DIRS",
+    };
+    for (const char* name : dropped) {
+        qunsetenv(name);
+    }
+    if (const passwd* account = ::getpwuid(::geteuid()); account && account->pw_dir && account->pw_dir[0] == '/') {
+        qputenv("HOME", account->pw_dir);
+    } else {
+        qputenv("HOME", "/");
+    }
 }
 
 } // namespace Platform

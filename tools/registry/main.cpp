@@ -10,6 +10,10 @@
 //   tamberlo-reg expand TEXT                        (ExpandPath)
 //   tamberlo-reg shortcut FOLDER NAME PROGRAM [ICON] (writes FOLDER/NAME.desktop starting PROGRAM
 //                                                    in its own folder, prints its path)
+//   tamberlo-reg check-install-folder PREFIX        (exit 0 and the installation id to use when
+//                                                    PREFIX may take an installation, else exit 1
+//                                                    and why; the uninstaller's own judgement)
+//   tamberlo-reg write-install-manifest PREFIX ID [PATH...]  (the installation record in PREFIX)
 //
 // LOCATION is a key location such as "HKCU\SOFTWARE\Vendor\Product". The
 // store honours TAMBERLO_REGISTRY_ROOT and the XDG variables. Exit code 2
@@ -18,6 +22,7 @@
 #include "Tamb/Registry/ShellFolders.h"
 #include "Tamb/Registry/WinRegistry.h"
 #include "platform/DesktopEntry.h"
+#include "uninstaller/InstallTarget.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,7 +41,9 @@ int Usage()
                "       tamberlo-reg key-exists|delete-key LOCATION\n"
                "       tamberlo-reg shell-folder|common-shell-folder NAME\n"
                "       tamberlo-reg expand TEXT\n"
-               "       tamberlo-reg shortcut FOLDER NAME PROGRAM [ICON]\n",
+               "       tamberlo-reg shortcut FOLDER NAME PROGRAM [ICON]\n"
+               "       tamberlo-reg check-install-folder PREFIX\n"
+               "       tamberlo-reg write-install-manifest PREFIX ID [PATH...]\n",
                stderr);
     return 2;
 }
@@ -46,7 +53,9 @@ void Print(const QString& text)
     std::fputs(qUtf8Printable(text + QLatin1Char('\n')), stdout);
 }
 
-int Run(const QStringList& args)
+// `raw`: the arguments as the bytes they were given, for paths that must be
+// checked before anything decodes them.
+int Run(const QStringList& args, const QList<QByteArray>& raw)
 {
     if (args.isEmpty()) {
         return Usage();
@@ -118,6 +127,24 @@ int Run(const QStringList& args)
         Print(file);
         return 0;
     }
+    if (command == QLatin1String("check-install-folder") && count == 1) {
+        const Uninstaller::TInstallTarget target = Uninstaller::CheckInstallTarget(raw.at(1));
+        if (!target.Accepted) {
+            std::fputs(qUtf8Printable(QStringLiteral("cannot install into \"%1\": %2\n").arg(args[1], target.Why)),
+                       stderr);
+            return 1;
+        }
+        Print(target.Id);
+        return 0;
+    }
+    if (command == QLatin1String("write-install-manifest") && count >= 2) {
+        QString error;
+        if (!Uninstaller::WriteInstallManifest(raw.at(1), args[2], args.mid(3), &error)) {
+            std::fputs(qUtf8Printable(QStringLiteral("tamberlo-reg: %1\n").arg(error)), stderr);
+            return 2;
+        }
+        return 0;
+    }
     return Usage();
 }
 
@@ -127,7 +154,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     try {
-        return Run(app.arguments().mid(1));
+        QList<QByteArray> raw;
+        for (int i = 1; i < argc; ++i) {
+            raw.append(QByteArray(argv[i]));
+        }
+        return Run(app.arguments().mid(1), raw);
     } catch (const Platform::TRegistryError& error) {
         std::fputs(qUtf8Printable(QStringLiteral("tamberlo-reg: %1\n").arg(error.Message())), stderr);
         return 2;

@@ -10,6 +10,16 @@
 namespace Tamb {
 
 bool sysconsole::s_connected = false;
+int sysconsole::s_inherited = -1;
+
+void sysconsole::TakeInheritedConsole()
+{
+    if (!qEnvironmentVariableIsSet(InheritedConsoleVariable)) {
+        return;
+    }
+    s_inherited = qgetenv(InheritedConsoleVariable) == "1" ? 1 : 0;
+    qunsetenv(InheritedConsoleVariable);
+}
 
 QString sysconsole::GetParentProcessName()
 {
@@ -33,6 +43,9 @@ bool sysconsole::IsCommandShell(const QString& executableName)
 
 bool sysconsole::ConsoleCalled()
 {
+    if (s_inherited >= 0) {
+        return s_inherited == 1;
+    }
     return IsCommandShell(GetParentProcessName());
 }
 

@@ -11,8 +11,16 @@ class sysconsole final {
 public:
     sysconsole() = delete;
 
-    // True when the parent process is a command shell.
+    // True when the parent process is a command shell, or when the program
+    // that handed this run over said its own caller was one.
     static bool ConsoleCalled();
+
+    // The variable through which a run that hands over to a child of its own
+    // passes on whether its caller was a command shell ("1" or "0").
+    static constexpr const char* InheritedConsoleVariable = "TAMBERLO_CONSOLE_CALLED";
+    // Takes that variable from the environment (and removes it, so that
+    // programs started later do not inherit it). Call once at start.
+    static void TakeInheritedConsole();
     static QString GetParentProcessName();
 
     // Whether an executable name is one of the command shells.
@@ -30,6 +38,7 @@ public:
 
 private:
     static bool s_connected;
+    static int s_inherited; // -1 none, else 0 or 1
 };
 
 } // namespace Tamb

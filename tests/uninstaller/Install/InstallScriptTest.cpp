@@ -2,7 +2,10 @@
 
 #include "Tamb/Registry/ShellFolders.h"
 #include "Tamb/Registry/WinRegistry.h"
+#include "uninstaller/InstallRecord.h"
 #include "uninstaller/InstallerShared.h"
+
+#include "FakeInstallation.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,6 +35,16 @@ void WriteFile(const QString& path, const QByteArray& content, bool executable =
     if (executable) {
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     }
+}
+
+// Bytes as printf %b escapes ("\\xff" for 0xff), so any byte survives the command line.
+QByteArray Escape(const QByteArray& bytes)
+{
+    QByteArray text;
+    for (const char c : bytes) {
+        text += "\\x" + QByteArray::number(quint8(c), 16).rightJustified(2, '0');
+    }
+    return text;
 }
 
 QString ReadFile(const QString& path)
@@ -60,13 +75,27 @@ protected:
 
     int Install(const QStringList& arguments, QString* output = nullptr)
     {
+        return RunBash(QStringList{LarkspanTest::SourceDir() + QStringLiteral("/scripts/install")} + arguments, output);
+    }
+
+    // Installs into a prefix given as printf %b escapes, so that any byte
+    // reaches the script as it is.
+    int InstallEscaped(const QByteArray& escapedPrefix, QString* output)
+    {
+        return RunBash({QStringLiteral("-c"), QStringLiteral("printf -v p '%b' \"$1\"; exec bash \"$0\" \"$p\""),
+                        LarkspanTest::SourceDir() + QStringLiteral("/scripts/install"),
+                        QString::fromLatin1(escapedPrefix)},
+                       output);
+    }
+
+    int RunBash(const QStringList& arguments, QString* output)
+    {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LARKSPAN_BUILD_DIR"), m_dir.path() + QStringLiteral("/build"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("bash"),
-                      QStringList{LarkspanTest::SourceDir() + QStringLiteral("/scripts/install")} + arguments);
+        process.start(QStringLiteral("bash"), arguments);
         EXPECT_TRUE(process.waitForFinished(120000));
         if (output) {
             *output = QString::fromUtf8(process.readAll());
@@ -119,9 +148,24 @@ TEST_F(InstallScript, InstallsFilesKeyAndShortcuts)
         EXPECT_TRUE(text.contains(QStringLiteral("\nPath=%1\n").arg(Prefix()))) << qPrintable(text);
     }
 
-    // A second run over the same installation updates it in place.
+    // The record: its id is the key's, its paths what was installed.
+    const QString id = registry.GetStringValue(kKey, QStringLiteral("TamberloInstallId"));
+    EXPECT_TRUE(Uninstaller::IsInstallId(id)) << qPrintable(id);
+    QFile record(Prefix() + QStringLiteral("/TamberloInstall.manifest"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const auto manifest = Uninstaller::ParseManifest(record.readAll());
+    record.close();
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_EQ(manifest->Id, id);
+    EXPECT_EQ(manifest->Paths, (QStringList{QStringLiteral("Larkspan"), QStringLiteral("TamberloUninstaller"),
+                                            QStringLiteral("data/"), QStringLiteral("data/credits/"),
+                                            QStringLiteral("data/credits/Qt.txt"),
+                                            QStringLiteral("mac_interval_tree.txt")}));
+
+    // A second run over the same installation updates it in place, under the same id.
     ASSERT_EQ(Install({Prefix()}, &output), 0) << qPrintable(output);
     EXPECT_TRUE(GetPreviousInstall(QStringLiteral("Larkspan"), TInstallSupport::ThisUser).Exists);
+    EXPECT_EQ(registry.GetStringValue(kKey, QStringLiteral("TamberloInstallId")), id);
 }
 
 TEST_F(InstallScript, RefusesFoldersTheUninstallerMustNotDelete)
@@ -135,6 +179,39 @@ TEST_F(InstallScript, RefusesFoldersTheUninstallerMustNotDelete)
     EXPECT_FALSE(GetPreviousInstall(QStringLiteral("Larkspan"), TInstallSupport::Both).Exists);
     EXPECT_FALSE(QFileInfo::exists(foreign + QStringLiteral("/Larkspan")));
     EXPECT_EQ(ReadFile(foreign + QStringLiteral("/letter.txt")), QStringLiteral("keep me"));
+}
+
+TEST_F(InstallScript, RefusesWhatTheUninstallerCouldNotRemoveAgain)
+{
+    const QString home = QDir::homePath();
+    const QString apps = m_dir.path() + QStringLiteral("/Apps");
+    // Something named like the program does not make a folder an installation.
+    WriteFile(apps + QStringLiteral("/Larkspan/README"), "another program's");
+    WriteFile(apps + QStringLiteral("/OtherTool/run.sh"), "#!/bin/sh\n", true);
+    WriteFile(apps + QStringLiteral("/notes.txt"), "notes");
+    QDir().mkpath(home + QStringLiteral("/.local/bin"));
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    QDir().mkpath(home + QStringLiteral("/.local/share/applications"));
+    const QList<QByteArray> refused = {
+        QFile::encodeName(apps),
+        QFile::encodeName(home + QStringLiteral("/.local/bin")),
+        QFile::encodeName(home + QStringLiteral("/Documents")),
+        QFile::encodeName(home + QStringLiteral("/.local/share/applications")),
+        QFile::encodeName(m_dir.path()) + "/Lark\xffspan",
+        QFile::encodeName(m_dir.path()) + "/Larkspan\n",
+        QFile::encodeName(m_dir.path()) + "/Lark\tspan",
+    };
+    const auto appsBefore = UninstallerTest::Snapshot(apps);
+    for (const QByteArray& prefix : refused) {
+        SCOPED_TRACE(prefix.toStdString());
+        QString output;
+        EXPECT_EQ(InstallEscaped(Escape(prefix), &output), 1) << qPrintable(output);
+        EXPECT_FALSE(GetPreviousInstall(QStringLiteral("Larkspan"), TInstallSupport::Both).Exists);
+        struct stat entry {};
+        EXPECT_NE(::stat((prefix + "/TamberloInstall.manifest").constData(), &entry), 0);
+    }
+    EXPECT_EQ(UninstallerTest::Snapshot(apps), appsBefore);
+    EXPECT_TRUE(QDir(home + QStringLiteral("/.local/bin")).isEmpty());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "uninstaller/InstallRecord.h"
 #include "uninstaller/InstallerShared.h"
 
 #include "Tamb/Registry/WinRegistry.h"
@@ -204,6 +205,52 @@ TEST_F(InstallerShared, AStoreThatCannotBeReadIsReportedNotTakenAsNoInstallation
         }
     }
     QDir(userStore).removeRecursively();
+}
+
+TEST(InstallRecord, OnlyAWellFormedRecordParses)
+{
+    const QString id = Uninstaller::NewInstallId();
+    ASSERT_TRUE(Uninstaller::IsInstallId(id));
+    EXPECT_NE(Uninstaller::NewInstallId(), id);
+    const Uninstaller::TInstallManifest written{id, {QStringLiteral("Larkspan"), QStringLiteral("data/"),
+                                                     QStringLiteral("data/credits/0.txt"), QStringLiteral("Ünïcode.txt")}};
+    const auto read = Uninstaller::ParseManifest(Uninstaller::FormatManifest(written));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Id, written.Id);
+    EXPECT_EQ(read->Paths, written.Paths);
+
+    const QByteArray head = "TamberloInstallManifest 1\nid " + id.toLatin1() + "\n";
+    const QList<QByteArray> broken = {
+        QByteArray(),
+        head.left(head.size() - 1),                                     // no final line break
+        "TamberloInstallManifest 2\nid " + id.toLatin1() + "\n",        // another format
+        "TamberloInstallManifest 1\nid " + id.toUpper().toLatin1() + "\n",
+        "TamberloInstallManifest 1\nid 1234\n",
+        head + "/etc/passwd\n",
+        head + "data/../../x\n",
+        head + "a//b\n",
+        head + "\n",
+        head + "bad\xff" "name\n",
+        head + "tab\there\n",
+        head + "TamberloInstall.manifest\n",
+        head + QByteArray(Uninstaller::kMaxManifestBytes, 'a') + "\n",
+    };
+    for (const QByteArray& bytes : broken) {
+        SCOPED_TRACE(bytes.left(80).toStdString());
+        QString why;
+        EXPECT_FALSE(Uninstaller::ParseManifest(bytes, &why).has_value());
+        EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+TEST(InstallRecord, FolderNamesMustBeTextWithoutControlCharacters)
+{
+    EXPECT_EQ(Uninstaller::PathBytesProblem("/opt/Lärkspan 2"), QString());
+    for (const QByteArray& bad : {QByteArray("/opt/Lark\xffspan"), QByteArray("/opt/Larkspan\n"), QByteArray("/opt/a\tb"),
+                                  QByteArray("/opt/\xc3"), QByteArray("/opt/a\x7f")}) {
+        EXPECT_FALSE(Uninstaller::PathBytesProblem(bad).isEmpty()) << bad.toStdString();
+    }
+    EXPECT_FALSE(Uninstaller::PathTextProblem(QStringLiteral("/opt/Lark\uFFFDspan")).isEmpty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <sys/stat.h>
 
@@ -41,6 +42,9 @@ QByteArray Describe(const QString& path)
     if (S_ISDIR(entry.st_mode)) {
         return "folder " + mode;
     }
+    if (!S_ISREG(entry.st_mode)) {
+        return "special " + QByteArray::number(entry.st_mode, 8); // a pipe would block a read
+    }
     QFile file(path);
     const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     return "file " + mode + " " + content;
@@ -65,6 +69,21 @@ TFakeInstallation::TFakeInstallation()
     : m_root(LarkspanTest::IsolatedRoot() + QStringLiteral("/fake-XXXXXX"))
 {
     m_installPath = m_root.filePath(QStringLiteral("programs/Larkspan"));
+    m_id = QString::fromLatin1(QByteArray::number(quint64(QRandomGenerator::global()->generate64()), 16)
+                                   .rightJustified(16, '0')
+                               + QByteArray::number(quint64(QRandomGenerator::global()->generate64()), 16)
+                                     .rightJustified(16, '0'));
+}
+
+QString TFakeInstallation::ManifestName()
+{
+    return QStringLiteral("TamberloInstall.manifest");
+}
+
+void TFakeInstallation::WriteRecord(const QString& folder) const
+{
+    WriteFile(folder + QLatin1Char('/') + ManifestName(),
+              "TamberloInstallManifest 1\nid " + m_id.toLatin1() + "\nLarkspan\ndata/\ndata/credits/\n");
 }
 
 TFakeInstallation::~TFakeInstallation()
@@ -112,10 +131,18 @@ void TFakeInstallation::CreateKey(const QString& installLocation, const QString&
     registry.CreateKey(KeyLocation());
     registry.WriteValue(KeyLocation(), QStringLiteral("InstallLocation"), installLocation);
     registry.WriteValue(KeyLocation(), QStringLiteral("DisplayVersion"), displayVersion);
+    if (m_record == TRecord::Manifest) {
+        registry.WriteValue(KeyLocation(), QStringLiteral("TamberloInstallId"), m_id);
+    }
 }
 
-void TFakeInstallation::Create(const std::optional<QString>& installLocation, const QString& displayVersion)
+void TFakeInstallation::Create(const std::optional<QString>& installLocation, const QString& displayVersion,
+                               TRecord record)
 {
+    m_record = record;
+    if (record == TRecord::Manifest) {
+        WriteRecord(m_installPath);
+    }
     WriteFile(m_installPath + QStringLiteral("/Larkspan"), "#!/bin/sh\n");
     WriteFile(m_installPath + QStringLiteral("/data/credits/readme.txt"));
     WriteFile(m_installPath + QStringLiteral("/mac_interval_tree.txt"));

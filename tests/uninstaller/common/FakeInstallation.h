@@ -18,11 +18,20 @@ public:
     TFakeInstallation();
     ~TFakeInstallation();
 
+    // How the installation is recognised: by its record and the id in the
+    // key (the current install script), or by its files alone (the older one).
+    enum class TRecord { Manifest, Legacy };
+
     // Writes files, shortcuts and key. `installLocation` is the key's
     // "InstallLocation" value (the made folder when not given).
     void Create(const std::optional<QString>& installLocation = std::nullopt,
-                const QString& displayVersion = QStringLiteral("1.2.0.7"));
+                const QString& displayVersion = QStringLiteral("1.2.0.7"), TRecord record = TRecord::Manifest);
+    // The key; with the installation's id unless it was made as Legacy.
     void CreateKey(const QString& installLocation, const QString& displayVersion);
+    // Writes this installation's record (with its id) into `folder`.
+    void WriteRecord(const QString& folder) const;
+    QString InstallId() const { return m_id; }
+    static QString ManifestName();
 
     QString InstallPath() const { return m_installPath; }
     QString DataPath() const;
@@ -37,6 +46,8 @@ public:
 private:
     QTemporaryDir m_root;
     QString m_installPath;
+    QString m_id;
+    TRecord m_record = TRecord::Manifest;
 };
 
 // Writes a file (and its folders) with some content.

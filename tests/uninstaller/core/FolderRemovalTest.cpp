@@ -10,12 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <thread>
 
@@ -33,7 +35,13 @@ using TResult = TFolderRemoval::TResult;
 
 namespace {
 
-const QStringList kMarkers{QStringLiteral("Larkspan"), QStringLiteral("TamberloUninstaller")};
+const QString kId = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kManifest = QStringLiteral("TamberloInstall.manifest");
+
+QByteArray Record(const QString& id = kId)
+{
+    return "TamberloInstallManifest 1\nid " + id.toLatin1() + "\nLarkspan\n";
+}
 
 bool Exists(const QString& path)
 {
@@ -139,7 +147,7 @@ TEST_F(FolderRemovalSandbox, RemovesEverythingInsideWithoutFollowingLinksOrChang
     ASSERT_TRUE(QFile::link(m_victim + QStringLiteral("/precious.txt"), m_install + QStringLiteral("/file-link")));
     ASSERT_TRUE(QFile::link(m_root.filePath(QStringLiteral("missing")), m_install + QStringLiteral("/dangling")));
 
-    const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(m_install, kMarkers);
+    const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(m_install);
     EXPECT_EQ(outcome.Result, TResult::Removed) << outcome.Message.toStdString();
     EXPECT_FALSE(Exists(m_install));
     ExpectVictimIntact();
@@ -152,7 +160,7 @@ TEST_F(FolderRemovalSandbox, APathEndingInALinkLosesOnlyTheLinkWhateverFollowsTh
                                   QStringLiteral("/./")}) {
         SCOPED_TRACE(suffix.toStdString());
         ASSERT_TRUE(QFile::link(m_victim, link));
-        const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(link + suffix, kMarkers);
+        const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(link + suffix);
         EXPECT_EQ(outcome.Result, TResult::Removed) << outcome.Message.toStdString();
         EXPECT_FALSE(Exists(link));
         ExpectVictimIntact();
@@ -189,7 +197,7 @@ TEST_F(FolderRemovalSandbox, FoldersThatAreProtectedOrHoldNoInstallationAreLeftA
         }
         const auto before = Snapshot(item.content);
         const TFolderRemoval::TOutcome outcome =
-            TFolderRemoval({dataParent}).Remove(item.path, kMarkers);
+            TFolderRemoval({dataParent}).RemoveInstallation(item.path, kId, nullptr);
         EXPECT_EQ(outcome.Result, TResult::Refused);
         EXPECT_TRUE(outcome.Message.contains(item.path)) << outcome.Message.toStdString();
         EXPECT_EQ(Snapshot(item.content), before);
@@ -211,7 +219,7 @@ TEST_F(FolderRemovalSandbox, AHomeReachedThroughALinkIsProtectedByItsRealPath)
     const auto before = Snapshot(realHome);
     for (const QString& path : {realHome, linkedHome + QStringLiteral("/")}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(removal.Remove(path, kMarkers).Result, TResult::Refused);
+        EXPECT_EQ(removal.RemoveInstallation(path, kId, nullptr).Result, TResult::Refused);
         EXPECT_EQ(Snapshot(realHome), before);
     }
 }
@@ -254,7 +262,7 @@ TEST_F(FolderRemovalSandbox, SwappingAFolderForALinkDuringTheRemovalNeverReaches
                     }
                 }
             });
-            const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(m_install, kMarkers);
+            const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(m_install);
             stop = true;
             swapper.join();
             EXPECT_NE(outcome.Result, TResult::Refused) << outcome.Message.toStdString();
@@ -299,7 +307,7 @@ TEST_F(FolderRemovalSandbox, AFileSystemMountedInsideIsLeftAndTheRemovalFails)
             ::_exit(77);
         }
         WriteFile(install + QStringLiteral("/tmpfs/inside.txt"), "on tmpfs");
-        const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(install, kMarkers);
+        const TFolderRemoval::TOutcome outcome = TFolderRemoval().Remove(install);
         const bool tmpfsKept = QFile::exists(install + QStringLiteral("/tmpfs/inside.txt"));
         const bool boundKept = QFile::exists(install + QStringLiteral("/bound/precious.txt"));
         const bool reported = outcome.Message.contains(QStringLiteral("mounted"));
@@ -317,9 +325,171 @@ TEST_F(FolderRemovalSandbox, AFileSystemMountedInsideIsLeftAndTheRemovalFails)
 
 TEST_F(FolderRemovalSandbox, NothingAtThePathIsMissingAndAFileIsRefused)
 {
-    EXPECT_EQ(TFolderRemoval().Remove(m_root.filePath(QStringLiteral("none")), kMarkers).Result, TResult::Missing);
-    EXPECT_EQ(TFolderRemoval().Remove(m_victim + QStringLiteral("/precious.txt"), kMarkers).Result, TResult::Refused);
+    EXPECT_EQ(TFolderRemoval().Remove(m_root.filePath(QStringLiteral("none"))).Result, TResult::Missing);
+    EXPECT_EQ(TFolderRemoval().Remove(m_victim + QStringLiteral("/precious.txt")).Result, TResult::Refused);
     ExpectVictimIntact();
+}
+
+// Which folders count as the registered installation.
+TEST_F(FolderRemovalSandbox, OnlyTheFolderWhoseRecordCarriesTheRegisteredIdIsRemoved)
+{
+    enum class TExpect { Removed, Refused };
+    struct TCase {
+        const char* name;
+        QString id;                        // the registered id; empty for an older installation
+        std::function<void(const QString&)> make; // fills the folder beside Larkspan and data
+        TExpect expect;
+        const char* message;               // part of the refusal
+    };
+    const QString other = QStringLiteral("ffffffffffffffffffffffffffffffff");
+    const QList<TCase> cases = {
+        {"record with the registered id", kId, [](const QString& f) { WriteFile(f + '/' + kManifest, Record()); },
+         TExpect::Removed, ""},
+        {"record of another installation", kId,
+         [&](const QString& f) { WriteFile(f + '/' + kManifest, Record(other)); }, TExpect::Refused, "another"},
+        {"no record although the key has an id", kId, [](const QString&) {}, TExpect::Refused, "no installation record"},
+        {"a record but no id in the key", QString(), [](const QString& f) { WriteFile(f + '/' + kManifest, Record()); },
+         TExpect::Refused, "another"},
+        {"damaged record", kId, [](const QString& f) { WriteFile(f + '/' + kManifest, "TamberloInstallManifest 1\nid x\n"); },
+         TExpect::Refused, "cannot be used"},
+        {"record that is a link", kId,
+         [&](const QString& f) {
+             WriteFile(m_root.filePath(QStringLiteral("planted")), Record());
+             QFile::link(m_root.filePath(QStringLiteral("planted")), f + '/' + kManifest);
+         },
+         TExpect::Refused, "not a regular file"},
+        {"record that is a pipe", kId,
+         [](const QString& f) { ::mkfifo(QFile::encodeName(f + '/' + kManifest).constData(), 0600); },
+         TExpect::Refused, "not a regular file"},
+        {"older installation, exactly its files", QString(),
+         [](const QString& f) { WriteFile(f + QStringLiteral("/TamberloUninstaller")); }, TExpect::Removed, ""},
+        {"older installation plus a file of someone else's", QString(),
+         [](const QString& f) { WriteFile(f + QStringLiteral("/OtherTool/run.sh")); }, TExpect::Refused, "by hand"},
+        {"older installation whose program is a folder", QString(),
+         [](const QString& f) {
+             QFile::remove(f + QStringLiteral("/Larkspan"));
+             WriteFile(f + QStringLiteral("/Larkspan/README"));
+         },
+         TExpect::Refused, "by hand"},
+    };
+    for (const TCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        QDir(m_install).removeRecursively();
+        WriteFile(m_install + QStringLiteral("/Larkspan"), "#!/bin/sh\n");
+        WriteFile(m_install + QStringLiteral("/data/credits/readme.txt"));
+        item.make(m_install);
+        const auto before = Snapshot(m_install);
+        QString adopted;
+        const auto adopt = [&](const QString& id) {
+            adopted = id;
+            // The record is in place before the id is stored.
+            QFile record(m_install + '/' + kManifest);
+            return record.open(QIODevice::ReadOnly) && record.readAll().contains(id.toLatin1())
+                       ? QString()
+                       : QStringLiteral("no record");
+        };
+        const TFolderRemoval::TOutcome outcome = TFolderRemoval().RemoveInstallation(m_install, item.id, adopt);
+        if (item.expect == TExpect::Removed) {
+            EXPECT_EQ(outcome.Result, TResult::Removed) << outcome.Message.toStdString();
+            EXPECT_FALSE(Exists(m_install));
+            EXPECT_EQ(adopted.isEmpty(), !item.id.isEmpty());
+        } else {
+            EXPECT_EQ(outcome.Result, TResult::Refused);
+            EXPECT_TRUE(outcome.Message.contains(QString::fromLatin1(item.message))) << outcome.Message.toStdString();
+            EXPECT_TRUE(outcome.Message.contains(m_install)) << outcome.Message.toStdString();
+            EXPECT_EQ(Snapshot(m_install), before);
+        }
+        ExpectVictimIntact();
+    }
+}
+
+TEST_F(FolderRemovalSandbox, AnOlderInstallationWhoseIdCannotBeStoredIsLeftAsItWas)
+{
+    WriteFile(m_install + QStringLiteral("/TamberloUninstaller"));
+    const auto before = Snapshot(m_install);
+    const TFolderRemoval::TOutcome outcome = TFolderRemoval().RemoveInstallation(
+        m_install, QString(), [](const QString&) { return QStringLiteral("the store is read-only"); });
+    EXPECT_EQ(outcome.Result, TResult::Failed);
+    EXPECT_TRUE(outcome.Message.contains(QStringLiteral("read-only"))) << outcome.Message.toStdString();
+    EXPECT_EQ(Snapshot(m_install), before);
+}
+
+TEST_F(FolderRemovalSandbox, TheRecordStaysUntilEverythingElseIsGoneSoASecondRunFinishes)
+{
+    // An immutable file cannot be removed, not even by root.
+    WriteFile(m_install + '/' + kManifest, Record());
+    const QString stuck = m_install + QStringLiteral("/data/stuck.bin");
+    WriteFile(stuck);
+    QProcess chattr;
+    chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), stuck});
+    if (!chattr.waitForFinished(10000) || chattr.exitStatus() != QProcess::NormalExit || chattr.exitCode() != 0) {
+        GTEST_SKIP() << "chattr +i is not possible here (needs root and a file system with the flag)";
+    }
+    const TFolderRemoval::TOutcome stopped = TFolderRemoval().RemoveInstallation(m_install, kId, nullptr);
+    EXPECT_EQ(stopped.Result, TResult::Failed);
+    EXPECT_TRUE(stopped.Message.contains(QStringLiteral("stuck.bin"))) << stopped.Message.toStdString();
+    EXPECT_TRUE(QFileInfo(m_install + '/' + kManifest).isFile());
+    EXPECT_FALSE(Exists(m_install + QStringLiteral("/Larkspan")));
+
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), stuck});
+    const TFolderRemoval::TOutcome finished = TFolderRemoval().RemoveInstallation(m_install, kId, nullptr);
+    EXPECT_EQ(finished.Result, TResult::Removed) << finished.Message.toStdString();
+    EXPECT_FALSE(Exists(m_install));
+    // What a run stopped between the record and the folder leaves: an empty folder.
+    QDir().mkpath(m_install);
+    EXPECT_EQ(TFolderRemoval().RemoveInstallation(m_install, kId, nullptr).Result, TResult::Removed);
+    ExpectVictimIntact();
+}
+
+TEST(FolderRemoval, AFolderWhoseParentItsOwnerCannotChangeIsNotTouched)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to hand the folder to another user";
+    }
+    // Outside the test's private root, which other users cannot enter.
+    QTemporaryDir sandbox(QStringLiteral("/tmp/larkspan-owner-XXXXXX"));
+    ASSERT_TRUE(sandbox.isValid());
+    ::chmod(QFile::encodeName(sandbox.path()).constData(), 0755);
+    const QString parent = sandbox.filePath(QStringLiteral("opt"));
+    const QString install = parent + QStringLiteral("/Larkspan");
+    WriteFile(install + '/' + kManifest, Record());
+    WriteFile(install + QStringLiteral("/Larkspan"));
+    WriteFile(install + QStringLiteral("/data/credits/a.txt"));
+    const uid_t nobody = 65534;
+    for (const QString& path : {install, install + QStringLiteral("/data"), install + QStringLiteral("/data/credits"),
+                                install + '/' + kManifest, install + QStringLiteral("/Larkspan"),
+                                install + QStringLiteral("/data/credits/a.txt")}) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    }
+    ::chmod(QFile::encodeName(parent).constData(), 0755);
+    const auto before = Snapshot(install);
+    // The removal runs as the folder's owner, who may not change /opt.
+    const auto runAsOwner = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0) {
+                ::_exit(77);
+            }
+            const TFolderRemoval::TOutcome outcome = TFolderRemoval().RemoveInstallation(install, kId, nullptr);
+            ::_exit(outcome.Result == TResult::Removed ? 0
+                    : outcome.Result == TResult::Failed && outcome.Message.contains(QStringLiteral("parent folder"))
+                        ? 1
+                        : 2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const int stopped = runAsOwner();
+    if (stopped == 77) {
+        GTEST_SKIP() << "cannot switch to another user here";
+    }
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(Snapshot(install), before) << "nothing may go when the folder itself cannot";
+    // The administrator hands the parent over; the next run finishes.
+    ASSERT_EQ(::chown(QFile::encodeName(parent).constData(), nobody, nobody), 0);
+    EXPECT_EQ(runAsOwner(), 0);
+    EXPECT_FALSE(Exists(install));
 }
 
 } // namespace

@@ -1,4 +1,12 @@
+#include "platform/KnownFolders.h"
 #include "platform/Launcher.h"
+#include "platform/RegistryStore.h"
+
+#include <optional>
+#include <utility>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +26,39 @@ TEST(Launcher, ElevatedStartIsAnArgumentVectorThroughPkexec)
     EXPECT_EQ(command.mid(command.size() - 5),
               QStringList{QStringLiteral("/opt/x/TamberloUninstaller")} + arguments);
     EXPECT_FALSE(Platform::StartElevated(QStringLiteral("/opt/A=B/TamberloUninstaller"), {}));
+}
+
+TEST(Launcher, TheElevatedRunGetsNoFoldersOrStoreOfTheCaller)
+{
+    const char* const steering[] = {"TAMBERLO_REGISTRY_ROOT", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                    "XDG_STATE_HOME", "XDG_CACHE_HOME", "TMPDIR", "XDG_DESKTOP_DIR"};
+    QList<std::pair<const char*, std::optional<QByteArray>>> saved;
+    for (const char* name : steering) {
+        saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        qputenv(name, "/home/caller/steered");
+    }
+    const QStringList command = Platform::ElevatedCommand(QStringLiteral("/opt/x/TamberloUninstaller"), {});
+    for (const QString& part : command) {
+        EXPECT_FALSE(part.contains(QStringLiteral("steered"))) << part.toStdString();
+    }
+    // The elevated run drops whatever still reached it and takes its own
+    // account's folders.
+    Platform::UseOwnAccountFolders();
+    EXPECT_EQ(Platform::RegistryHiveFolder(Platform::TRegistryHive::LocalMachine),
+              QStringLiteral("/var/lib/tamberlo-registry"));
+    EXPECT_FALSE(Platform::RegistryHiveFolder(Platform::TRegistryHive::CurrentUser).contains(QStringLiteral("steered")));
+    EXPECT_FALSE(Platform::KnownFolderPath(Platform::TKnownFolder::Temp).contains(QStringLiteral("steered")));
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(qgetenv("HOME"), QByteArray(account->pw_dir));
+    // Back to the test's isolated folders for the tests that follow.
+    for (const auto& [name, value] : saved) {
+        if (value) {
+            qputenv(name, *value);
+        } else {
+            qunsetenv(name);
+        }
+    }
 }
 
 TEST(Launcher, OwnExecutableIsThisTest)

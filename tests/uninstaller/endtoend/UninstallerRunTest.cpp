@@ -13,10 +13,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace UninstallerTest;
@@ -61,6 +69,44 @@ bool Eventually(Condition condition)
         QThread::msleep(100);
     }
     return condition();
+}
+
+QStringList TemporaryCopies(const QString& temp = QDir::tempPath())
+{
+    return QDir(temp).entryList({QStringLiteral("tamberlo-uninstall-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// Runs the uninstaller in a private mount namespace after the shell commands
+// `setup` (which exit 77 when they cannot do their part); mounts made there
+// vanish with the run. Nothing when no such namespace can be made here.
+std::optional<TRunResult> RunInMountNamespace(const QString& setup, const QStringList& arguments,
+                                              const QString& program = UninstallerPath(),
+                                              const QProcessEnvironment& environment = RunEnvironment())
+{
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) {
+        return std::nullopt;
+    }
+    QStringList command{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                        QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        setup + QStringLiteral("\nexec \"$0\" \"$@\""), program};
+    command.append(arguments);
+    const TRunResult run = RunUninstaller(command, false, QStringLiteral("unshare"), environment);
+    if (!run.Finished || run.ExitCode == 77 || run.Errors.contains(QStringLiteral("unshare failed"))) {
+        return std::nullopt;
+    }
+    return run;
+}
+
+// A silent run that must finish the uninstall: exit 0 and nothing of the
+// installation left.
+void ExpectARunFinishes(const TFakeInstallation& install)
+{
+    const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_FALSE(Exists(install.InstallPath()));
+    EXPECT_FALSE(Exists(install.DataPath()));
+    EXPECT_FALSE(TFakeInstallation::KeyExists());
 }
 
 class UninstallerRun : public ::testing::Test {
@@ -239,12 +285,7 @@ TEST_F(UninstallerRun, AfterARefusalTheFixedValueLetsTheUninstallFinish)
     ASSERT_TRUE(TFakeInstallation::KeyExists());
 
     m_install.CreateKey(m_install.InstallPath(), QStringLiteral("1.2.0.7"));
-    const TRunResult retried = RunUninstaller({QStringLiteral("-silent")}, true);
-    ASSERT_TRUE(retried.Finished);
-    EXPECT_EQ(retried.ExitCode, 0) << retried.Errors.toStdString();
-    EXPECT_FALSE(Exists(m_install.InstallPath()));
-    EXPECT_FALSE(Exists(m_install.DataPath()));
-    EXPECT_FALSE(TFakeInstallation::KeyExists());
+    ExpectARunFinishes(m_install);
     EXPECT_EQ(Snapshot(foreign), foreignBefore);
 }
 
@@ -323,6 +364,7 @@ TEST_F(UninstallerRun, AnInstallPathThatIsALinkLosesOnlyTheLinkWhateverFollowsIt
 {
     const QString target = m_install.Root() + QStringLiteral("/real");
     WriteFile(target + QStringLiteral("/Larkspan"));
+    m_install.WriteRecord(target);
     const auto before = Snapshot(target);
     const QString link = m_install.Root() + QStringLiteral("/Larkspan-link");
     for (const QString& suffix : {QString(), QStringLiteral("/"), QStringLiteral("/.")}) {
@@ -385,15 +427,14 @@ TEST_F(UninstallerRun, StartedFromTheInstallationItHandsOverToATemporaryCopy)
     ASSERT_TRUE(QFile::copy(UninstallerPath(), inside));
     const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true, inside);
     ASSERT_TRUE(run.Finished);
-    EXPECT_EQ(run.ExitCode, 0);
-    // The copy removes the installation, including the uninstaller started there.
-    EXPECT_TRUE(Eventually([] { return !TFakeInstallation::KeyExists(); }));
-    EXPECT_TRUE(Eventually([&] { return !Exists(m_install.InstallPath()); }));
-    // ...and then itself, with its private folder.
-    const QString temp = QDir::tempPath();
-    EXPECT_TRUE(Eventually([&] {
-        return QDir(temp).entryList({QStringLiteral("tamberlo-uninstall-*")}, QDir::Dirs).isEmpty();
-    }));
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    // The copy's notices reach the caller's console.
+    EXPECT_EQ(run.Lines, SilentSuccessLines());
+    // The installed copy waited: everything is done when it ends, the
+    // temporary copy and its private folder gone too.
+    EXPECT_FALSE(TFakeInstallation::KeyExists());
+    EXPECT_FALSE(Exists(m_install.InstallPath()));
+    EXPECT_TRUE(TemporaryCopies().isEmpty()) << TemporaryCopies().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(UninstallerRun, StartWithAutoCloseRunsTheWindowToTheEndAndQuits)
@@ -492,6 +533,249 @@ TEST_F(UninstallerRun, ACopyInstalledByTheInstallScriptIsRemovedByItsOwnUninstal
     EXPECT_TRUE(Eventually([&] { return !Exists(prefix); }));
     EXPECT_FALSE(Exists(m_install.DesktopShortcut()));
     EXPECT_FALSE(Exists(m_install.ProgramsShortcut()));
+}
+
+TEST_F(UninstallerRun, FoldersThatAreNotTheRegisteredInstallationStayWhole)
+{
+    struct TCase {
+        const char* name;
+        QStringList files; // relative to the folder
+        TFakeInstallation::TRecord record;
+    };
+    const QList<TCase> cases = {
+        // A folder of programs the older script installed into beside them.
+        {"a folder of programs", {"Larkspan/README", "OtherTool/run.sh", "notes.txt", "TamberloUninstaller"},
+         TFakeInstallation::TRecord::Legacy},
+        // A build output folder holds both programs and much more.
+        {"a build output folder", {"Larkspan", "TamberloUninstaller", "tamberlo-reg", "test_x", "data/credits/0.txt"},
+         TFakeInstallation::TRecord::Legacy},
+        {"a folder without a record, the key with an id", {"Larkspan", "TamberloUninstaller"},
+         TFakeInstallation::TRecord::Manifest},
+    };
+    const QString victim = m_install.Root() + QStringLiteral("/victim");
+    WriteFile(victim + QStringLiteral("/precious.txt"), "precious");
+    const auto victimBefore = Snapshot(victim);
+    for (const TCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        TFakeInstallation install;
+        const QString folder = install.Root() + QStringLiteral("/Apps");
+        for (const QString& file : item.files) {
+            WriteFile(folder + QLatin1Char('/') + file, "someone's");
+        }
+        install.Create(folder, QStringLiteral("1.2.0.7"), item.record);
+        QFile::remove(install.InstallPath() + QLatin1Char('/') + TFakeInstallation::ManifestName());
+        const auto before = Snapshot(folder);
+        // Run the way a package tool would: no shell, errors on stderr.
+        const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, false);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Output.isEmpty());
+        EXPECT_TRUE(run.Errors.contains(QStringLiteral("\"%1\"").arg(folder))) << run.Errors.toStdString();
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_TRUE(TFakeInstallation::KeyExists());
+        EXPECT_TRUE(QFile::exists(install.DataPath() + QStringLiteral("/config.ini")));
+    }
+    EXPECT_EQ(Snapshot(victim), victimBefore);
+}
+
+TEST_F(UninstallerRun, AnOlderInstallationIsRecognisedByExactlyTheFilesItsScriptInstalled)
+{
+    m_install.Create(std::nullopt, QStringLiteral("1.2.0.7"), TFakeInstallation::TRecord::Legacy);
+    const QString mine = m_install.InstallPath() + QStringLiteral("/my-notes.md");
+    WriteFile(mine, "mine");
+    const TRunResult refused = RunUninstaller({QStringLiteral("-silent")}, true);
+    ASSERT_TRUE(refused.Finished);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Errors.contains(QStringLiteral("by hand"))) << refused.Errors.toStdString();
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_TRUE(TFakeInstallation::KeyExists());
+
+    QFile::remove(mine);
+    ExpectARunFinishes(m_install);
+}
+
+TEST_F(UninstallerRun, InstallLocationsThatCannotNameTheFolderAreRefused)
+{
+    // The folder's real name, as bytes; the key can hold only text.
+    struct TCase {
+        const char* name;
+        QByteArray folder;  // below the sandbox
+        QString location;   // what the key says, below the sandbox
+        const char* message;
+    };
+    const QList<TCase> cases = {
+        {"not UTF-8", "Lark\xff" "span", QStringLiteral("Lark\uFFFDspan"), "UTF-8"},
+        {"trailing line break", "Larkspan", QStringLiteral("Larkspan\n"), "control"},
+        {"tab", "Lark\tspan", QStringLiteral("Lark\tspan"), "control"},
+    };
+    for (const TCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        TFakeInstallation install;
+        install.Create();
+        const QByteArray real = QFile::encodeName(install.Root()) + "/" + item.folder;
+        ASSERT_EQ(::rename(QFile::encodeName(install.InstallPath()).constData(), real.constData()), 0);
+        TFakeInstallation::DeleteKey();
+        install.CreateKey(install.Root() + QLatin1Char('/') + item.location, QStringLiteral("1.2.0.7"));
+        const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, false);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Errors.contains(QString::fromLatin1(item.message))) << run.Errors.toStdString();
+        struct stat entry {};
+        EXPECT_EQ(::stat((real + "/Larkspan").constData(), &entry), 0) << "the installation must stay";
+        EXPECT_TRUE(TFakeInstallation::KeyExists());
+        EXPECT_TRUE(QFile::exists(install.DataPath() + QStringLiteral("/config.ini")));
+        // Back under a name the clean-up can handle.
+        ::rename(real.constData(), QFile::encodeName(install.InstallPath()).constData());
+    }
+}
+
+TEST_F(UninstallerRun, AHiveThatIsNoRegularFileOrTooLargeIsADamagedStore)
+{
+    const QString store = Platform::TRegistryStore(Platform::TRegistryHive::CurrentUser).FilePath();
+    const QList<std::pair<const char*, std::function<void()>>> cases = {
+        {"a pipe", [&] { ::mkfifo(QFile::encodeName(store).constData(), 0600); }},
+        {"a link to an endless device", [&] { QFile::link(QStringLiteral("/dev/zero"), store); }},
+        {"larger than 16 MB",
+         [&] {
+             QFile file(store);
+             if (file.open(QIODevice::WriteOnly)) {
+                 file.resize(17 * 1024 * 1024);
+             }
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        m_install.Create();
+        QFile::remove(store);
+        make();
+        const TRunResult run = RunUninstaller({QStringLiteral("-silent")}, true);
+        ASSERT_TRUE(run.Finished) << "the run hung on the store";
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Output.contains(QStringLiteral("damaged"))) << run.Output.toStdString();
+        EXPECT_TRUE(Exists(m_install.InstallPath()));
+        QFile::remove(store);
+    }
+}
+
+TEST_F(UninstallerRun, ARemovalThatStopsIsFinishedByTheNextRun)
+{
+    struct TCase {
+        const char* name;
+        QString setup;    // shell commands run in the first run's mount namespace
+        bool immutable;   // an immutable file instead
+    };
+    const QList<TCase> cases = {
+        {"a file bind-mounted inside",
+         QStringLiteral("mount --bind \"$VICTIM/precious.txt\" \"$INSTALL/data/bound.txt\" || exit 77"), false},
+        {"a file system mounted inside",
+         QStringLiteral("mount -t tmpfs -o size=1m none \"$INSTALL/data/mnt\" || exit 77\n"
+                        "echo on-tmpfs > \"$INSTALL/data/mnt/inside.txt\""),
+         false},
+        {"an immutable file", QString(), true},
+    };
+    for (const TCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        TFakeInstallation install;
+        install.Create();
+        const QString victim = install.Root() + QStringLiteral("/victim");
+        WriteFile(victim + QStringLiteral("/precious.txt"), "precious");
+        WriteFile(install.InstallPath() + QStringLiteral("/data/bound.txt"), "placeholder");
+        QDir().mkpath(install.InstallPath() + QStringLiteral("/data/mnt"));
+        const auto victimBefore = Snapshot(victim);
+        QProcessEnvironment environment = RunEnvironment();
+        environment.insert(QStringLiteral("VICTIM"), victim);
+        environment.insert(QStringLiteral("INSTALL"), install.InstallPath());
+        std::optional<TRunResult> stopped;
+        const QString stuck = install.InstallPath() + QStringLiteral("/data/stuck.bin");
+        if (item.immutable) {
+            WriteFile(stuck);
+            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), stuck}) == 0) {
+                stopped = RunUninstaller({QStringLiteral("-silent")}, false);
+            }
+        } else {
+            stopped = RunInMountNamespace(item.setup, {QStringLiteral("-silent")}, UninstallerPath(), environment);
+        }
+        if (!stopped) {
+            std::printf("skipped \"%s\": no private mount namespace or immutable flag here\n", item.name);
+            continue;
+        }
+        EXPECT_EQ(stopped->ExitCode, 1);
+        EXPECT_FALSE(stopped->Errors.isEmpty());
+        // The record stays with what stayed, and so do the key and the data.
+        EXPECT_TRUE(QFileInfo(install.InstallPath() + QLatin1Char('/') + TFakeInstallation::ManifestName()).isFile());
+        EXPECT_TRUE(TFakeInstallation::KeyExists());
+        EXPECT_TRUE(Exists(install.DataPath()));
+        if (item.immutable) {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), stuck});
+        }
+        ExpectARunFinishes(install);
+        EXPECT_EQ(Snapshot(victim), victimBefore);
+    }
+}
+
+TEST_F(UninstallerRun, ARemovalKilledPartWayIsFinishedByTheNextRun)
+{
+    m_install.Create();
+    constexpr int kFiles = 3000;
+    const QString bulk = m_install.InstallPath() + QStringLiteral("/data/bulk");
+    for (int i = 0; i < kFiles; ++i) {
+        WriteFile(bulk + QStringLiteral("/f%1").arg(i));
+    }
+    QProcess run;
+    run.setProcessEnvironment(RunEnvironment());
+    run.start(UninstallerPath(), {QStringLiteral("-silent")});
+    ASSERT_TRUE(run.waitForStarted());
+    // Killed as soon as the removal has begun (or after it, if it is that quick).
+    for (int i = 0; i < 20000 && run.state() == QProcess::Running; ++i) {
+        if (QDir(bulk).entryList(QDir::Files).size() < kFiles) {
+            break;
+        }
+        QThread::usleep(500);
+    }
+    ::kill(pid_t(run.processId()), SIGKILL);
+    run.waitForFinished();
+    if (!TFakeInstallation::KeyExists()) {
+        // The first run got to its very end before the signal.
+        EXPECT_FALSE(Exists(m_install.InstallPath()));
+        return;
+    }
+    ExpectARunFinishes(m_install);
+}
+
+TEST_F(UninstallerRun, TheInstalledCopyEndsWithItsTemporaryCopysCode)
+{
+    m_install.Create();
+    const QString inside = m_install.InstallPath() + QStringLiteral("/TamberloUninstaller");
+    ASSERT_TRUE(QFile::copy(UninstallerPath(), inside));
+    // The record is another installation's: the copy refuses and fails.
+    WriteFile(m_install.InstallPath() + QLatin1Char('/') + TFakeInstallation::ManifestName(),
+              "TamberloInstallManifest 1\nid ffffffffffffffffffffffffffffffff\n");
+    const auto before = Snapshot(m_install.InstallPath());
+    const TRunResult refused = RunUninstaller({QStringLiteral("-silent")}, false, inside);
+    ASSERT_TRUE(refused.Finished);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Errors.contains(QStringLiteral("another installation"))) << refused.Errors.toStdString();
+    EXPECT_EQ(Snapshot(m_install.InstallPath()), before);
+    EXPECT_TRUE(TFakeInstallation::KeyExists());
+    EXPECT_TRUE(TemporaryCopies().isEmpty());
+
+    // A temporary folder where nothing may run: the copy cannot start.
+    m_install.WriteRecord(m_install.InstallPath());
+    const QString noexec = m_install.Root() + QStringLiteral("/noexec-tmp");
+    QDir().mkpath(noexec);
+    QProcessEnvironment environment = RunEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), noexec);
+    const std::optional<TRunResult> unstartable = RunInMountNamespace(
+        QStringLiteral("mount --bind \"$TMPDIR\" \"$TMPDIR\" && mount -o remount,bind,noexec \"$TMPDIR\" || exit 77"),
+        {QStringLiteral("-silent")}, inside, environment);
+    if (!unstartable) {
+        GTEST_SKIP() << "no private mount namespace here for a noexec temporary folder";
+    }
+    EXPECT_EQ(unstartable->ExitCode, 1);
+    EXPECT_TRUE(unstartable->Errors.contains(QStringLiteral("could not run a copy"))) << unstartable->Errors.toStdString();
+    EXPECT_TRUE(TemporaryCopies(noexec).isEmpty()) << "a copy was left behind";
+    EXPECT_TRUE(QFile::exists(inside));
+    EXPECT_TRUE(TFakeInstallation::KeyExists());
 }
 
 } // namespace

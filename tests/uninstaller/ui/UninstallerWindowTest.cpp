@@ -57,6 +57,8 @@ private slots:
     void keepsTheDataFolderWhenTheBoxIsCleared();
     void waitsForARunningLarkspan();
     void showsTheFailurePageForARefusedFolder();
+    void showsTheFailurePageForAnotherInstallationsRecord();
+    void finishesARemovalThatStoppedPartWay();
     void aShortcutThatCannotBeDeletedStillLetsTheLaterStepsRun();
 
 private:
@@ -288,6 +290,44 @@ void UninstallerWindowTest::showsTheFailurePageForARefusedFolder()
     }
     QVERIFY(QFileInfo(QStringLiteral("/usr/bin")).isDir());
     QCOMPARE(UninstallerTest::Snapshot(foreign), foreignBefore);
+}
+
+void UninstallerWindowTest::showsTheFailurePageForAnotherInstallationsRecord()
+{
+    SelectLanguage(std::nullopt);
+    TFakeInstallation install;
+    install.Create();
+    TFakeInstallation other;
+    other.WriteRecord(install.InstallPath());
+    const auto before = UninstallerTest::Snapshot(install.InstallPath());
+    TUninstallSession session;
+    TTestHost host;
+    auto window = RunToFailurePage(session, host);
+    QVERIFY(window);
+    QTRY_VERIFY(window->findChild<QLabel*>(QStringLiteral("Error_Details"))->text().contains(QStringLiteral("another")));
+    QVERIFY(TFakeInstallation::KeyExists());
+    QCOMPARE(UninstallerTest::Snapshot(install.InstallPath()), before);
+    window->close();
+    QCOMPARE(session.ExitCode, int(ExitFailed));
+}
+
+void UninstallerWindowTest::finishesARemovalThatStoppedPartWay()
+{
+    SelectLanguage(std::nullopt);
+    TFakeInstallation install;
+    install.Create();
+    // What a run stopped part-way leaves: some files gone, the record still there.
+    QVERIFY(QFile::remove(install.InstallPath() + QStringLiteral("/Larkspan")));
+    QVERIFY(QDir(install.InstallPath() + QStringLiteral("/data")).removeRecursively());
+    TUninstallSession session;
+    session.InitialPage = 3;
+    TTestHost host;
+    auto window = OpenWindow(session, host);
+    QVERIFY(window);
+    WaitForSuccessPage(*window);
+    QVERIFY(!QFileInfo::exists(install.InstallPath()));
+    QVERIFY(!QFileInfo::exists(install.DataPath()));
+    QVERIFY(!TFakeInstallation::KeyExists());
 }
 
 void UninstallerWindowTest::aShortcutThatCannotBeDeletedStillLetsTheLaterStepsRun()
