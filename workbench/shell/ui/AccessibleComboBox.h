@@ -28,9 +28,10 @@ private:
     QComboBox* ComboBox() const;
 };
 
-// Puts the interface above in place of Qt's for every combo box. Takes effect
-// only when called before the QApplication is made (Qt's own interfaces are
-// asked after the ones installed earlier); the application does so.
+// Puts the interface above in place of Qt's for every combo box. Call once the
+// QApplication exists: Qt asks the interfaces installed last first, and its
+// own are installed while the application is made. The main window does so;
+// calling again changes nothing.
 void InstallAccessibleComboBox();
 
 } // namespace Larkspan

@@ -1,7 +1,5 @@
 #include "shell/ui/Application.h"
 
-#include "shell/ui/AccessibleComboBox.h"
-
 #include "Tamb/SystemThreads/HandOff.h"
 
 #include <QDebug>
@@ -11,17 +9,6 @@
 #include <exception>
 
 namespace Larkspan {
-namespace {
-
-// Runs while the application object is being made, before Qt installs its
-// own accessibility interfaces for widgets, so ours are asked first.
-void InstallAccessibleInterfaces()
-{
-    InstallAccessibleComboBox();
-}
-Q_COREAPP_STARTUP_FUNCTION(InstallAccessibleInterfaces)
-
-} // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
