@@ -512,6 +512,7 @@ private slots:
         // Neither the environment nor config.ini names a service.
         qputenv("LARKSPAN_UPDATE_ENDPOINT", "");
         m_main->AppSettings().UpdateChecking = true;
+        m_main->AppSettings().LastUpdateCheck = QDateTime(); // due
         const std::shared_ptr<TUpdateCommands> commands = TUpdateCommands::Install(*m_main);
         qputenv("LARKSPAN_UPDATE_ENDPOINT", "https://127.0.0.1:9/");
         QVERIFY(!commands->StartupCheckRunning());
@@ -547,6 +548,7 @@ private slots:
                                                                  : QStringLiteral(R"(,"updateurl":"%1")").arg(updateUrl))
                                .toUtf8();
         MakeCommands(m_service->ReplyUrl(reply));
+        m_main->AppSettings().LastUpdateCheck = QDateTime();
         m_commands->ManualCheck();
         QCOMPARE(m_windowsShown, 0);
         const QString failure = QStringLiteral("Could not check for updates. Error: Version 2.0.0.0 is offered without "
