@@ -86,6 +86,8 @@ function(larkspan_add_fuzzer NAME)
   if(NOT LARKSPAN_FUZZ)
     return()
   endif()
+  # scripts/fuzz runs exactly these (tests/fuzz writes the list into the build).
+  set_property(GLOBAL APPEND PROPERTY LARKSPAN_FUZZERS ${NAME})
   add_executable(${NAME} ${F_SOURCES})
   target_compile_options(${NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${NAME} PRIVATE -fsanitize=fuzzer,address,undefined)

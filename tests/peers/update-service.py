@@ -14,6 +14,7 @@ Paths:
   /short/N/M                   announces N bytes, sends M, closes
   /long/N/M                    announces N bytes, sends M
   /slow/N                      N bytes with a length, 4 KB every 20 ms
+  /stall/N/M                   announces N bytes, sends M, then nothing for 60 s
   /status/N                    status N with a short body
   /redirect?to=URL             302 to URL
 """
@@ -97,6 +98,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
             elif name == "long":
                 self.send(200, payload(nums[1]), length=nums[0])
+                self.close_connection = True
+            elif name == "stall":
+                self.send(200, payload(nums[1]), length=nums[0])
+                self.wfile.flush()
+                time.sleep(60)
                 self.close_connection = True
             elif name == "slow":
                 self.send_response(200)

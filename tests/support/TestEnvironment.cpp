@@ -38,6 +38,10 @@ void IsolateEnvironment()
     SetEnv("XDG_DESKTOP_DIR", base + QStringLiteral("/home/Desktop"));
     SetEnv("TMPDIR", base + QStringLiteral("/tmp"));
     SetEnv("TAMBERLO_REGISTRY_ROOT", base + QStringLiteral("/registry"));
+    // Nor does a test reach the user's D-Bus session bus or start one of its
+    // own (libdbus would launch one per test where dbus-launch is installed):
+    // D-Bus does not know this transport, so connecting fails at once.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     // The update check never leaves the machine: nothing listens on the
     // discard port, so a check that a test did not set up fails at once.
     qputenv("LARKSPAN_UPDATE_ENDPOINT", "https://127.0.0.1:9/");

@@ -2,17 +2,14 @@
 
 #include "Tamb/SystemThreads/HandOff.h"
 #include "platform/KnownFolders.h"
+#include "platform/PrivateFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace Larkspan {
 namespace {
@@ -30,15 +27,15 @@ bool IsPlainWord(const QString& text)
     return true;
 }
 
-// mkdtemp makes the folder with mode 0700 and a name nobody could have taken.
 QString MakePrivateFolder()
 {
-    QByteArray pattern = QFile::encodeName(Platform::KnownFolderPath(Platform::TKnownFolder::Temp)
-                                           + QStringLiteral("/larkspan-update-XXXXXX"));
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error(std::string("Could not make a folder for the download: ") + std::strerror(errno));
+    QString error;
+    const QString folder = Platform::MakePrivateFolder(Platform::KnownFolderPath(Platform::TKnownFolder::Temp),
+                                                       QStringLiteral("larkspan-update-"), &error);
+    if (folder.isEmpty()) {
+        throw std::runtime_error("Could not make a folder for the download: " + error.toStdString());
     }
-    return QFile::decodeName(pattern);
+    return folder;
 }
 
 } // namespace
@@ -55,8 +52,8 @@ QString InstallerFileName(const QString& sourceUrl)
     return name;
 }
 
-TDownloadThread::TDownloadThread(QString sourceUrl, Tamb::THttpsOptions options, QString sha256)
-    : m_sourceUrl(std::move(sourceUrl)), m_options(std::move(options)), m_sha256(std::move(sha256)),
+TDownloadThread::TDownloadThread(QString sourceUrl, Tamb::THttpsOptions options, QString sha256, qint64 size)
+    : m_sourceUrl(std::move(sourceUrl)), m_options(std::move(options)), m_sha256(std::move(sha256)), m_size(size),
       m_folder(MakePrivateFolder()),
       m_destPath(m_folder + u'/' + InstallerFileName(m_sourceUrl))
 {
@@ -87,7 +84,9 @@ void TDownloadThread::Run(const Tamb::THTTPDownloadWorkProc& progress, const TFi
     group.P = progress;
     QString reason;
     TOutcome outcome = TOutcome::Downloaded;
-    if (!Tamb::DownloadFile(m_sourceUrl, m_destPath, &group, m_options, &reason)) {
+    Tamb::TDownloadLimits limits;
+    limits.ExpectedSize = m_size;
+    if (!Tamb::DownloadFile(m_sourceUrl, m_destPath, &group, m_options, &reason, limits)) {
         outcome = TOutcome::Failed;
     } else if (!Matches()) {
         outcome = TOutcome::Mismatch;
@@ -120,8 +119,8 @@ bool TDownloadThread::Matches() const
 
 void TDownloadThread::RemoveAll() const
 {
-    ::unlink(QFile::encodeName(m_destPath).constData());
-    ::rmdir(QFile::encodeName(m_folder).constData());
+    QFile::remove(m_destPath);
+    QDir().rmdir(m_folder);
 }
 
 } // namespace Larkspan

@@ -29,8 +29,10 @@ public:
     using TFinished = std::function<void(TOutcome outcome, const QString& reason)>;
 
     // Makes the folder; throws std::runtime_error when it cannot. With
-    // `sha256` (hex) given, a file that does not match it is removed again.
-    TDownloadThread(QString sourceUrl, Tamb::THttpsOptions options, QString sha256 = {});
+    // `sha256` (hex) given, a file that does not match it is removed again;
+    // with `size` (bytes) given, the file must have exactly that size, else
+    // it may have at most Tamb::TDownloadLimits::kDefaultMaxBytes.
+    TDownloadThread(QString sourceUrl, Tamb::THttpsOptions options, QString sha256 = {}, qint64 size = -1);
     // Waits for the thread: call Cancel first to make that quick.
     ~TDownloadThread();
     TDownloadThread(const TDownloadThread&) = delete;
@@ -53,6 +55,7 @@ private:
     QString m_sourceUrl;
     Tamb::THttpsOptions m_options;
     QString m_sha256;
+    qint64 m_size = -1;
     QString m_folder;
     QString m_destPath;
     std::atomic<bool> m_done{false};

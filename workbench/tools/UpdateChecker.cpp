@@ -20,6 +20,7 @@ Tamb::TVersion TUpdateChecker::CheckForUpdates()
         m_latestVersion.Clear();
         m_updateUrl.clear();
         m_sha256.clear();
+        m_size = -1;
     }
     try {
         m_checker.Load(true);
@@ -28,16 +29,39 @@ Tamb::TVersion TUpdateChecker::CheckForUpdates()
     } catch (const std::exception& error) {
         throw Tamb::EVersionCheck(QString::fromUtf8(error.what()));
     }
-    const std::lock_guard result(m_resultLock);
-    if (m_checker.Loaded()) {
-        m_latestVersion = m_checker.ServerVersion();
-        m_updateUrl = m_checker.UpdateUrl();
-        Tamb::IJValue sha256;
-        if (m_checker.ApiResponse()->KeyExists(QStringLiteral("sha256"), sha256)) {
-            // Present but not text still asks for a check, which then fails.
-            m_sha256 = sha256->IsString() ? sha256->AsString() : QStringLiteral("-");
+    if (!m_checker.Loaded()) {
+        return {};
+    }
+    const Tamb::IJObject& reply = m_checker.ApiResponse();
+    QString sha256;
+    Tamb::IJValue value;
+    if (reply->KeyExists(QStringLiteral("sha256"), value)) {
+        // Present but not text still asks for a check, which then fails.
+        sha256 = value->IsString() ? value->AsString() : QStringLiteral("-");
+    }
+    qint64 size = -1;
+    if (reply->KeyExists(QStringLiteral("size"), value)) {
+        if (!value->IsInteger() || value->AsInteger() <= 0) {
+            throw Tamb::EVersionCheck(QStringLiteral("The reply's \"size\" is not a number of bytes."));
+        }
+        size = value->AsInteger();
+    }
+    const Tamb::TVersion server = m_checker.ServerVersion();
+    if (server.NewerThan(m_checker.ClientVersion)) {
+        // Only what can be downloaded is offered; the reason is the check's.
+        try {
+            Tamb::RequireHttps(m_checker.UpdateUrl());
+        } catch (const Tamb::EHttpsError&) {
+            throw Tamb::EVersionCheck(
+                QStringLiteral("Version %1 is offered without an https address for its installer (\"updateurl\").")
+                    .arg(server.ToString()));
         }
     }
+    const std::lock_guard result(m_resultLock);
+    m_latestVersion = server;
+    m_updateUrl = m_checker.UpdateUrl();
+    m_sha256 = sha256;
+    m_size = size;
     return m_latestVersion;
 }
 
@@ -57,6 +81,12 @@ QString TUpdateChecker::Sha256() const
 {
     const std::lock_guard result(m_resultLock);
     return m_sha256;
+}
+
+qint64 TUpdateChecker::Size() const
+{
+    const std::lock_guard result(m_resultLock);
+    return m_size;
 }
 
 QString TUpdateChecker::Endpoint() const

@@ -22,7 +22,9 @@ public:
 
     // Asks the service; the newest version becomes LatestVersion and is
     // returned. Throws Tamb::EVersionCheck with the reason when the check
-    // fails (LatestVersion is then empty). Any thread.
+    // fails (LatestVersion is then empty), which includes a newer version
+    // without an https "updateurl" and a "size" that is not a byte count.
+    // Any thread.
     Tamb::TVersion CheckForUpdates();
 
     Tamb::TVersion LatestVersion() const;
@@ -30,6 +32,8 @@ public:
     QString UpdateUrl() const;
     // The installer's SHA-256 (hex) when the service gave one ("sha256").
     QString Sha256() const;
+    // The installer's size in bytes when the service gave one ("size"), else -1.
+    qint64 Size() const;
     QString Endpoint() const;
 
     // Any thread: ends a running check and refuses later ones.
@@ -44,6 +48,7 @@ private:
     Tamb::TVersion m_latestVersion;
     QString m_updateUrl;
     QString m_sha256;
+    qint64 m_size = -1;
 };
 
 } // namespace Larkspan

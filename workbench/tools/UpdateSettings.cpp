@@ -40,7 +40,9 @@ Tamb::THttpsOptions BaseOptions()
 
 QString DefaultUpdateEndpoint()
 {
-    return QStringLiteral("https://updates.larkspan.invalid/");
+    // No service is run for this build; asking a made-up one would only fail
+    // at every start.
+    return {};
 }
 
 QString UpdateEndpoint(const QString& dataFolder)
@@ -62,7 +64,9 @@ Tamb::THttpsOptions UpdateCheckOptions()
 
 Tamb::THttpsOptions UpdateDownloadOptions()
 {
-    return BaseOptions();
+    Tamb::THttpsOptions options = BaseOptions();
+    options.StallTimeout = std::chrono::seconds(60);
+    return options;
 }
 
 Tamb::TVersion SkippedVersion(const QString& dataFolder)

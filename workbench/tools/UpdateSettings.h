@@ -11,12 +11,12 @@ namespace Larkspan {
 //
 // The endpoint: LARKSPAN_UPDATE_ENDPOINT when set, else the "Update endpoint"
 // key of config.ini's "Advanced" section (in `dataFolder`), else the default,
-// a reserved name that never resolves until a real service is chosen.
+// which is empty: no update service is configured, so nothing is checked.
 QString DefaultUpdateEndpoint();
 QString UpdateEndpoint(const QString& dataFolder);
 
-// The connection rules of the check (connect 10 s, whole check 30 s) and of the
-// download (connect 10 s, stalled for 30 s fails). LARKSPAN_UPDATE_CA_FILE
+// The connection rules of the check (connect 10 s, whole check 30 s, stalled
+// for 30 s fails) and of the download (connect 10 s, stalled for 60 s fails). LARKSPAN_UPDATE_CA_FILE
 // names certificates to trust instead of the system's.
 Tamb::THttpsOptions UpdateCheckOptions();
 Tamb::THttpsOptions UpdateDownloadOptions();

@@ -44,6 +44,12 @@ TVersion ReadVersion(const TJObject& reply)
     if (!reply.KeyExists(QStringLiteral("version"), version) || !version->IsString()) {
         throw EVersionCheck(QStringLiteral("The reply has no \"version\"."));
     }
+    // A longer version would be read as its first four parts, so a service
+    // naming 1.5.0.0.1 would seem to offer what is installed.
+    if (TVersion::PartCount(version->AsString()) > 4) {
+        throw EVersionCheck(QStringLiteral("The reply's version \"%1\" has more than four parts.")
+                                .arg(version->AsString()));
+    }
     try {
         return TVersion::Create(version->AsString());
     } catch (const TConvertError& error) {

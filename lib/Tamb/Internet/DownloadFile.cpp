@@ -1,76 +1,85 @@
 #include "Tamb/Internet/DownloadFile.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/PrivateFile.h"
 
 namespace Tamb {
 namespace {
 
-QString SystemError(int error)
+QString Megabytes(qint64 bytes)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
 }
 
-// The file being written; removed again unless Keep() was called.
-class TDownloadTarget final {
+// Watches what the server sends against the limits: the size, and the room
+// left on the file system, looked at again after every few megabytes.
+class TDownloadGuard final {
 public:
-    explicit TDownloadTarget(const QString& path) : m_path(QFile::encodeName(path))
-    {
-        // Never through a link and never onto an existing file.
-        m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
-            throw EHttpsError(QStringLiteral("Could not create \"%1\": %2").arg(path, SystemError(errno)));
-        }
-    }
-    ~TDownloadTarget()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        if (!m_kept) {
-            ::unlink(m_path.constData());
-        }
-    }
-    TDownloadTarget(const TDownloadTarget&) = delete;
-    TDownloadTarget& operator=(const TDownloadTarget&) = delete;
+    TDownloadGuard(const TDownloadLimits& limits, Platform::TPrivateFile& file) : m_limits(limits), m_file(file) {}
 
-    bool Write(const char* data, qsizetype size)
+    // Before the request and once the length is announced: is there room?
+    bool HasRoomFor(qint64 bytes)
     {
-        while (size > 0) {
-            const ssize_t written = ::write(m_fd, data, static_cast<size_t>(size));
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                m_error = QStringLiteral("Could not write the file: %1").arg(SystemError(written < 0 ? errno : ENOSPC));
-                return false;
-            }
-            data += written;
-            size -= written;
+        const qint64 free = m_file.FreeSpace();
+        if (free >= 0 && free - m_limits.KeepFree < bytes) {
+            m_error = QStringLiteral("Not enough free space for the download in the temporary folder (%1 MB needed, "
+                                     "%2 MB free).")
+                          .arg(Megabytes(bytes + m_limits.KeepFree), Megabytes(free));
+            return false;
         }
         return true;
     }
 
-    void Keep()
+    bool Announced(qint64 total)
     {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0) {
-            throw EHttpsError(QStringLiteral("Could not write the file: %1").arg(SystemError(errno)));
+        if (total <= 0 || total == m_announced) {
+            return true;
         }
-        m_kept = true;
+        // A redirect's own small body may be announced first; a length that
+        // differs from the expected one is caught at the end.
+        m_announced = total;
+        if (total > Limit()) {
+            return TooLarge();
+        }
+        return HasRoomFor(total - m_written);
+    }
+
+    bool Write(const char* data, qsizetype size)
+    {
+        if (m_written + size > Limit()) {
+            return TooLarge();
+        }
+        if (!m_file.Write(data, size)) {
+            m_error = m_file.Error();
+            return false;
+        }
+        m_written += size;
+        if (m_written - m_checkedAt >= kCheckEvery) {
+            m_checkedAt = m_written;
+            return HasRoomFor(0);
+        }
+        return true;
     }
 
     const QString& Error() const { return m_error; }
 
 private:
-    QByteArray m_path;
-    int m_fd = -1;
-    bool m_kept = false;
+    static constexpr qint64 kCheckEvery = 4 * 1024 * 1024;
+
+    qint64 Limit() const { return m_limits.ExpectedSize >= 0 ? m_limits.ExpectedSize : m_limits.MaxBytes; }
+
+    bool TooLarge()
+    {
+        m_error = m_limits.ExpectedSize >= 0
+                      ? QStringLiteral("The server sends more than the %1 bytes the file has.").arg(m_limits.ExpectedSize)
+                      : QStringLiteral("The download is larger than %1 MB.").arg(Megabytes(m_limits.MaxBytes));
+        return false;
+    }
+
+    const TDownloadLimits& m_limits;
+    Platform::TPrivateFile& m_file;
+    qint64 m_announced = -1;
+    qint64 m_written = 0;
+    qint64 m_checkedAt = 0;
     QString m_error;
 };
 
@@ -85,15 +94,27 @@ bool Fail(QString* reason, const QString& text)
 } // namespace
 
 bool DownloadFile(const QString& url, const QString& path, THTTPDownloadWorkGroup* progress,
-                  const THttpsOptions& options, QString* reason)
+                  const THttpsOptions& options, QString* reason, const TDownloadLimits& limits)
 {
     try {
         RequireHttps(url);
         THttpsOptions download = options;
         download.FollowRedirects = true;
         THttpsClient client(download);
-        TDownloadTarget target(path);
-        const auto onProgress = [progress](qint64 done, qint64 total) {
+        Platform::TPrivateFile target(path);
+        if (!target.IsOpen()) {
+            return Fail(reason, target.Error());
+        }
+        TDownloadGuard guard(limits, target);
+        if (!guard.HasRoomFor(std::max<qint64>(limits.ExpectedSize, 0))) {
+            return Fail(reason, guard.Error());
+        }
+        bool refused = false;
+        const auto onProgress = [progress, &guard, &refused](qint64 done, qint64 total) {
+            if (!guard.Announced(total)) {
+                refused = true;
+                return false;
+            }
             if (progress == nullptr) {
                 return true;
             }
@@ -105,13 +126,12 @@ bool DownloadFile(const QString& url, const QString& path, THTTPDownloadWorkGrou
         };
         bool stopped = false;
         const THttpsClient::TResult result = client.Get(
-            url, [&target](const char* data, qsizetype size) { return target.Write(data, size); }, onProgress,
-            stopped);
+            url, [&guard](const char* data, qsizetype size) { return guard.Write(data, size); }, onProgress, stopped);
         if (progress != nullptr && progress->FCancel) {
             return Fail(reason, QStringLiteral("The download was cancelled."));
         }
-        if (stopped) {
-            return Fail(reason, target.Error());
+        if (stopped || refused) {
+            return Fail(reason, guard.Error());
         }
         if (result.Status < 200 || result.Status > 299) {
             return Fail(reason, QStringLiteral("HTTP error %1").arg(result.Status));
@@ -124,7 +144,14 @@ bool DownloadFile(const QString& url, const QString& path, THTTPDownloadWorkGrou
                                     .arg(result.Received)
                                     .arg(result.Announced));
         }
-        target.Keep();
+        if (limits.ExpectedSize >= 0 && result.Received != limits.ExpectedSize) {
+            return Fail(reason, QStringLiteral("The download ended after %1 of %2 bytes.")
+                                    .arg(result.Received)
+                                    .arg(limits.ExpectedSize));
+        }
+        if (!target.Keep()) {
+            return Fail(reason, target.Error());
+        }
         return true;
     } catch (const EHttpsError& error) {
         return Fail(reason, error.Message());

@@ -47,12 +47,25 @@ struct THttpsClient::TTransfer {
     TSink Sink;
     TProgress Progress;
     std::atomic<bool>* Aborted = nullptr;
+    CURL* Handle = nullptr;
+    bool BodyStarted = false;
     bool Stopped = false;
 
     static size_t Write(char* data, size_t size, size_t count, void* self)
     {
         auto& transfer = *static_cast<TTransfer*>(self);
         const size_t bytes = size * count;
+        if (!transfer.BodyStarted && !transfer.Aborted->load()) {
+            // The announced length is known before the first byte is kept, so
+            // a receiver can refuse a body it has no room for.
+            transfer.BodyStarted = true;
+            curl_off_t total = -1;
+            Curl().easy_getinfo(transfer.Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+            if (transfer.Progress && !transfer.Progress(0, total > 0 ? total : 0)) {
+                transfer.Stopped = true;
+                return 0;
+            }
+        }
         if (transfer.Aborted->load() || !transfer.Sink(data, static_cast<qsizetype>(bytes))) {
             transfer.Stopped = !transfer.Aborted->load();
             return 0; // makes curl end the transfer
@@ -136,6 +149,7 @@ THttpsClient::TResult THttpsClient::Perform(TTransfer& transfer)
         throw EHttpsError(QStringLiteral("Could not set up the HTTPS client."));
     }
     CURL* const c = curl.get();
+    transfer.Handle = c;
     char detail[CURL_ERROR_SIZE] = {};
     const QByteArray url = QUrl(transfer.Url, QUrl::StrictMode).toEncoded();
     const QByteArray caFile = QFile::encodeName(m_options.CaFile);

@@ -94,6 +94,15 @@ void TVersion::Parse(const QString& From)
     }
 }
 
+int TVersion::PartCount(const QString& text)
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    const QChar separator = ChooseSeparator(text);
+    return separator.isNull() ? 1 : static_cast<int>(text.count(separator)) + 1;
+}
+
 bool TVersion::IsEmpty() const
 {
     return Major == 0 && Minor == 0 && Maintenance == 0 && Build == 0;

@@ -44,6 +44,10 @@ struct TVersion {
     // TConvertError; the parts stored before it keep their values.
     void Parse(const QString& From);
 
+    // How many parts Parse sees in the text (0 for an empty text), so that
+    // a caller can refuse versions longer than the record holds.
+    static int PartCount(const QString& text);
+
     bool IsEmpty() const;
 
     // 1 when this version is newer, -1 when older, 0 when equal.

@@ -15,6 +15,11 @@ bool SessionBusUnreachable(const QString& address, const QString& runtimeDir, co
         return false;
     }
     const QStringList folders = path.split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    // An empty list would make findExecutable search the process's own PATH
+    // instead; the path given is the only one that counts.
+    if (folders.isEmpty()) {
+        return true;
+    }
     return QStandardPaths::findExecutable(QStringLiteral("dbus-launch"), folders).isEmpty();
 }
 

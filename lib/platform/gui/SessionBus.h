@@ -7,7 +7,7 @@ namespace Platform {
 // Whether no D-Bus session bus can be reached at all: none is named in the
 // environment, there is no per-user bus socket in the runtime folder, and no
 // dbus-launch on the search path that could start one. `path` is the
-// search path (PATH).
+// search path (PATH), taken as given: an empty one finds nothing.
 bool SessionBusUnreachable(const QString& address, const QString& runtimeDir, const QString& path);
 
 // Qt's accessibility support connects to the session bus when the first

@@ -1,4 +1,5 @@
 #include "Tamb/Internet/DownloadFile.h"
+#include "platform/PrivateFile.h"
 
 #include "QStringPrinter.h"
 #include "TestEnvironment.h"
@@ -34,10 +35,10 @@ protected:
 
     QString Target() const { return m_folder.filePath(QStringLiteral("installer")); }
 
-    bool Download(const QString& url, THTTPDownloadWorkGroup* progress = nullptr)
+    bool Download(const QString& url, THTTPDownloadWorkGroup* progress = nullptr, const TDownloadLimits& limits = {})
     {
         m_reason.clear();
-        return DownloadFile(url, Target(), progress, m_options, &m_reason);
+        return DownloadFile(url, Target(), progress, m_options, &m_reason, limits);
     }
 
     // Nothing of a failed download is left in the folder.
@@ -227,6 +228,111 @@ TEST_F(DownloadFileTest, ALargeInstallerFromNginxArrivesWhole)
         ASSERT_EQ(got.read(1024 * 1024), served.read(1024 * 1024));
     }
     EXPECT_TRUE(got.atEnd());
+}
+
+struct TLimitCase {
+    const char* name;
+    const char* path;
+    qint64 expectedSize; // -1: none given
+    qint64 maxBytes;
+    const char* reason; // empty: the download succeeds
+};
+
+class DownloadFileLimits : public DownloadFileTest, public ::testing::WithParamInterface<TLimitCase> {};
+
+TEST_P(DownloadFileLimits, HoldTheSizeToWhatWasPromised)
+{
+    const TLimitCase& c = GetParam();
+    TDownloadLimits limits;
+    limits.ExpectedSize = c.expectedSize;
+    limits.MaxBytes = c.maxBytes;
+    const bool downloaded = Download(m_service.Url(QString::fromLatin1(c.path)), nullptr, limits);
+    if (*c.reason == 0) {
+        ASSERT_TRUE(downloaded) << m_reason.toStdString();
+        EXPECT_EQ(QFileInfo(Target()).size(), c.expectedSize >= 0 ? c.expectedSize : QFileInfo(Target()).size());
+        return;
+    }
+    EXPECT_FALSE(downloaded);
+    EXPECT_TRUE(m_reason.contains(QString::fromLatin1(c.reason), Qt::CaseInsensitive)) << m_reason.toStdString();
+    ExpectNothingLeft();
+}
+
+constexpr qint64 kDefaultCap = TDownloadLimits::kDefaultMaxBytes;
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DownloadFileLimits,
+    ::testing::Values(TLimitCase{"SizeMatches", "/file/5000", 5000, kDefaultCap, ""},
+                      TLimitCase{"MoreThanTheSize", "/file/6000", 5000, kDefaultCap, "more than the 5000 bytes"},
+                      TLimitCase{"LessThanTheSize", "/file/4000", 5000, kDefaultCap, "after 4000 of 5000"},
+                      TLimitCase{"UnsizedMoreThanTheSize", "/unsized/600000", 5000, kDefaultCap, "more than the 5000"},
+                      TLimitCase{"UnsizedWithinTheCap", "/unsized/70000", -1, 100000, ""},
+                      TLimitCase{"UnsizedBeyondTheCap", "/unsized/300000", -1, 100000, "larger than"},
+                      // An absurd announced length ends the transfer before anything is written.
+                      TLimitCase{"AnnouncedBeyondTheCap", "/long/1000000000000000/10", -1, kDefaultCap, "larger than 512 MB"},
+                      TLimitCase{"AnnouncedBeyondTheSize", "/long/1000000000000000/10", 5000, kDefaultCap, "more than"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadFileTest, TooLittleFreeSpaceBeforehandAsksTheServerNothing)
+{
+    const qint64 free = Platform::FreeSpace(m_folder.path());
+    ASSERT_GT(free, 0);
+    TDownloadLimits limits;
+    limits.KeepFree = free + 1024LL * 1024 * 1024;
+    EXPECT_FALSE(Download(m_service.Url(QStringLiteral("/file/1000")), nullptr, limits));
+    EXPECT_TRUE(m_reason.startsWith(QStringLiteral("Not enough free space"))) << m_reason.toStdString();
+    EXPECT_TRUE(m_service.Requests().isEmpty());
+    ExpectNothingLeft();
+}
+
+TEST_F(DownloadFileTest, FreeSpaceRunningOutWhileWritingEndsTheDownload)
+{
+    // Room for 2 MB more than the reserve; the body has no announced length,
+    // so only the checks while writing can see the disk fill.
+    const qint64 free = Platform::FreeSpace(m_folder.path());
+    ASSERT_GT(free, 8LL * 1024 * 1024);
+    TDownloadLimits limits;
+    limits.KeepFree = free - 2LL * 1024 * 1024;
+    EXPECT_FALSE(Download(m_service.Url(QStringLiteral("/unsized/30000000")), nullptr, limits));
+    EXPECT_TRUE(m_reason.startsWith(QStringLiteral("Not enough free space"))) << m_reason.toStdString();
+    ExpectNothingLeft();
+}
+
+TEST_F(DownloadFileTest, AStalledTransferEndsAfterTheStallTime)
+{
+    m_options.StallTimeout = std::chrono::seconds(2);
+    EXPECT_FALSE(Download(m_service.Url(QStringLiteral("/stall/100000/1000"))));
+    EXPECT_TRUE(m_reason.contains(QStringLiteral("too slow"), Qt::CaseInsensitive)) << m_reason.toStdString();
+    ExpectNothingLeft();
+}
+
+TEST(PrivateFile, IsTheOwnersOnlyAndGoneUnlessKept)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("file"));
+    {
+        Platform::TPrivateFile file(path);
+        ASSERT_TRUE(file.IsOpen()) << file.Error().toStdString();
+        EXPECT_TRUE(file.Write("abc", 3));
+        EXPECT_GT(file.FreeSpace(), 0);
+        EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    {
+        Platform::TPrivateFile file(path);
+        ASSERT_TRUE(file.Write("abcd", 4));
+        ASSERT_TRUE(file.Keep());
+        Platform::TPrivateFile again(path); // never onto an existing file
+        EXPECT_FALSE(again.IsOpen());
+        EXPECT_TRUE(again.Error().startsWith(QStringLiteral("Could not create")));
+    }
+    EXPECT_EQ(QFileInfo(path).size(), 4); // the refused second one removed nothing
+    QString error;
+    const QString made = Platform::MakePrivateFolder(folder.path(), QStringLiteral("p-"), &error);
+    ASSERT_FALSE(made.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(made).fileName().startsWith(QStringLiteral("p-")));
+    EXPECT_EQ(QFileInfo(made).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_TRUE(Platform::MakePrivateFolder(folder.filePath(QStringLiteral("missing")), {}, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
 }
 
 // HTTP/1.1 ends the body at the announced length; what a server sends beyond

@@ -61,6 +61,15 @@ TEST(Version, ConversionErrorNamesThePart)
     }
 }
 
+TEST(Version, PartCountFollowsTheSeparatorParseChooses)
+{
+    const std::pair<const char*, int> cases[] = {{"", 0},         {"7", 1},       {"1.2.3.4", 4}, {"1.2.3.4.5.6", 6},
+                                                 {"1,2,3,4,5", 5}, {"1-2-3", 3},   {"1.2-3", 2},   {"1.", 2}};
+    for (const auto& [text, parts] : cases) {
+        EXPECT_EQ(TVersion::PartCount(QString::fromLatin1(text)), parts) << text;
+    }
+}
+
 TEST(Version, ParsingEmptyTextClearsTheRecord)
 {
     TVersion version = TVersion::Create(1, 2, 3, 4);

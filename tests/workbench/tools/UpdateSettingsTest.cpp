@@ -61,7 +61,8 @@ TEST_F(UpdateSettingsTest, TheEnvironmentWinsOverConfigIniWhichWinsOverTheDefaul
 {
     {
         TScopedEnv env("LARKSPAN_UPDATE_ENDPOINT", QByteArray());
-        EXPECT_EQ(UpdateEndpoint(DataFolder()), QStringLiteral("https://updates.larkspan.invalid/"));
+        // Nothing configured: no service at all, not a made-up one.
+        EXPECT_EQ(UpdateEndpoint(DataFolder()), QString());
         WriteConfig("[Advanced]\r\nUpdate endpoint=https://updates.example.invalid/check\r\n");
         EXPECT_EQ(UpdateEndpoint(DataFolder()), QStringLiteral("https://updates.example.invalid/check"));
     }
@@ -78,7 +79,7 @@ TEST_F(UpdateSettingsTest, TheCertificateFileComesFromTheEnvironmentAndLimitsAre
     EXPECT_EQ(check.TotalTimeout.count(), 30);
     const Tamb::THttpsOptions download = UpdateDownloadOptions();
     EXPECT_EQ(download.TotalTimeout.count(), 0);
-    EXPECT_EQ(download.StallTimeout.count(), 30);
+    EXPECT_EQ(download.StallTimeout.count(), 60);
 }
 
 TEST_F(UpdateSettingsTest, ASkippedVersionIsKeptBesideTheOtherSettings)

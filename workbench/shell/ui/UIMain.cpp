@@ -1,3 +1,4 @@
+#include "shell/ui/AccessibleComboBox.h"
 #include "shell/ui/UIMain.h"
 
 #include "shell/ui/ActivityLog.h"
@@ -144,6 +145,7 @@ TMain::TMain(IPrompts* prompts, QWidget* parent)
     }
     m_prompts = prompts;
     m_pleaseWait = std::make_unique<TFormPleaseWait>(this);
+    InstallAccessibleComboBox();
 
     BuildTabs();
     BuildMenus();

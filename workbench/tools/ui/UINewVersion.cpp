@@ -92,6 +92,9 @@ TFormNewVersion::TFormNewVersion(IShell& shell, TOffer offer, QWidget* parent)
     m_status = new QLabel(QStringLiteral("work..."), m_statusPanel);
     m_status->setObjectName(QStringLiteral("StatusText"));
     m_status->setAccessibleName(statusCaption->text());
+    // A failed download's reason can be a sentence; it wraps rather than
+    // running out of the fixed window.
+    m_status->setWordWrap(true);
     m_bar = new QProgressBar(m_statusPanel);
     m_bar->setObjectName(QStringLiteral("ProgressBar"));
     m_bar->setAccessibleName(QStringLiteral("Progress"));
@@ -187,7 +190,8 @@ void TFormNewVersion::InstallNowClick()
     m_cancel->show();
     SetStatusText(QStringLiteral("downloading"));
     try {
-        m_download = std::make_unique<TDownloadThread>(m_offer.UpdateUrl, UpdateDownloadOptions(), m_offer.Sha256);
+        m_download = std::make_unique<TDownloadThread>(m_offer.UpdateUrl, UpdateDownloadOptions(), m_offer.Sha256,
+                                                       m_offer.Size);
     } catch (const std::exception& error) {
         m_shell.AddLog(QStringLiteral("Could not download the installer. Error: ") + QString::fromUtf8(error.what()),
                        TLogLevel::Warning);
@@ -227,8 +231,13 @@ void TFormNewVersion::Finished(TDownloadThread::TOutcome outcome, const QString&
 {
     if (outcome != TDownloadThread::TOutcome::Downloaded) {
         m_shell.AddLog(QStringLiteral("Could not download the installer. Error: ") + reason, TLogLevel::Warning);
-        // A failed transfer reads like a cancelled one; a wrong file is an error.
-        DoError(outcome == TDownloadThread::TOutcome::Mismatch ? kErrorStatus : QStringLiteral("cancelled"));
+        // A wrong file is an error; a failed transfer shows why it failed, so
+        // that it does not read as if the user had cancelled it.
+        if (outcome == TDownloadThread::TOutcome::Mismatch) {
+            DoError(kErrorStatus);
+        } else {
+            DoError(m_downloadCancelRequested.load() ? QStringLiteral("cancelled") : reason);
+        }
         return;
     }
     const QString path = m_download->DestPath();
@@ -306,6 +315,7 @@ void TFormNewVersion::WaitForDownload()
 void TFormNewVersion::SetStatusText(const QString& text)
 {
     m_status->setText(text);
+    m_status->setToolTip(text);
     Q_EMIT StatusChanged(text);
 }
 

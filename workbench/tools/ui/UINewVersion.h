@@ -40,6 +40,8 @@ public:
         QString UpdateUrl;
         // Expected SHA-256 of the installer (hex), empty when none was given.
         QString Sha256;
+        // The installer's size in bytes, -1 when none was given.
+        qint64 Size = -1;
     };
 
     TFormNewVersion(IShell& shell, TOffer offer, QWidget* parent = nullptr);

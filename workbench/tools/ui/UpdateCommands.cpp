@@ -72,7 +72,7 @@ std::shared_ptr<TUpdateCommands> TUpdateCommands::Install(TMain& main)
 bool TUpdateCommands::StartupCheck(const QDateTime& now)
 {
     TAppSettings& settings = m_main.AppSettings();
-    if (!settings.UpdateChecking || m_startupThread.joinable()) {
+    if (!settings.UpdateChecking || m_startupThread.joinable() || !ServiceConfigured()) {
         return false;
     }
     if (settings.LastUpdateCheck.isValid() && settings.LastUpdateCheck > now) {
@@ -120,6 +120,10 @@ void TUpdateCommands::PresentStartupResult()
 void TUpdateCommands::ManualCheck()
 {
     const auto keepAlive = shared_from_this();
+    if (!ServiceConfigured()) {
+        m_main.Prompts().Information(QStringLiteral("No update service is configured."));
+        return;
+    }
     IBusyWindow& busy = m_main.PleaseWait();
     const QString description = QStringLiteral("Now contacting the Tamberlo Software server to check for updates");
     busy.Open(QStringLiteral("Checking for updates"), description, -1, false);
@@ -173,7 +177,8 @@ bool TUpdateCommands::ShowUpdateIfNewer(bool manual)
     bool autoClosed = false;
     bool skip = false;
     {
-        TFormNewVersion form(m_main, {AppVersion(), latest, m_checker->UpdateUrl(), m_checker->Sha256()}, &m_main);
+        TFormNewVersion form(
+            m_main, {AppVersion(), latest, m_checker->UpdateUrl(), m_checker->Sha256(), m_checker->Size()}, &m_main);
         m_showWindow(form);
         autoClosed = form.AutoClosed();
         skip = form.SkipRequested();
@@ -191,6 +196,11 @@ bool TUpdateCommands::ShowUpdateIfNewer(bool manual)
         QMetaObject::invokeMethod(&m_main, [main = &m_main] { main->close(); }, Qt::QueuedConnection);
     }
     return true;
+}
+
+bool TUpdateCommands::ServiceConfigured() const
+{
+    return !m_checker->Endpoint().isEmpty();
 }
 
 void TUpdateCommands::Shutdown()

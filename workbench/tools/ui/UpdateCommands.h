@@ -34,12 +34,13 @@ public:
 
     void SetShowWindow(TShowWindow show) { m_showWindow = std::move(show); }
 
-    // Starts the automatic check when the settings ask for it and the interval
-    // has passed (a last check in the future is reported and forgotten first).
-    // True when it started.
+    // Starts the automatic check when the settings ask for it, an update
+    // service is configured and the interval has passed (a last check in the
+    // future is reported and forgotten first). True when it started.
     bool StartupCheck(const QDateTime& now = QDateTime::currentDateTime());
     // The menu command: checks behind the busy window (the request itself
-    // runs on another thread) and reports the outcome in a box.
+    // runs on another thread) and reports the outcome in a box. Without an
+    // update service it only says so.
     void ManualCheck();
     // True when a newer version was found and offered. A version the user
     // skipped is offered again only when `manual`.
@@ -53,6 +54,8 @@ public:
     TUpdateChecker& Checker() { return *m_checker; }
 
 private:
+    // Whether an update service was named (config.ini or the environment).
+    bool ServiceConfigured() const;
     void RunStartupCheck();
     void PresentStartupResult();
 

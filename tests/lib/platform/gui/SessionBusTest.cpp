@@ -51,6 +51,7 @@ TEST_F(SessionBusTest, OnlyANoWayToAnyBusCountsAsUnreachable)
         {"the per-user bus socket", {}, m_runtime.path(), none, false},
         {"dbus-launch on the path", {}, {}, withLauncher, false},
         {"an empty path", {}, {}, {}, true},
+        {"a path of separators only", {}, {}, QString(QDir::listSeparator()), true},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(SessionBusUnreachable(c.address, c.runtime, c.path), c.unreachable) << c.what;

@@ -26,7 +26,9 @@ using TKind = TScriptedPrompts::TKind;
 
 namespace {
 
-QString Reply(const char* version, const QString& updateUrl = {})
+// An offer needs an https installer address; nothing is fetched from this one
+// unless a test presses Install now.
+QString Reply(const char* version, const QString& updateUrl = QStringLiteral("https://127.0.0.1:9/installer.exe"))
 {
     return QStringLiteral(R"({"result":true,"version":"%1","updateurl":"%2"})")
         .arg(QString::fromLatin1(version), updateUrl);
@@ -362,24 +364,25 @@ private slots:
         QFile::remove(form->DownloadPath());
     }
 
-    void failedDownloadsEndCancelledAndLeaveNothing_data()
+    void failedDownloadsShowTheirReasonAndLeaveNothing_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not found") << "/status/404" << "HTTP error 404";
         QTest::newRow("cut short") << "/short/100000/10" << "transfer";
+        QTest::newRow("absurd length") << "/long/1000000000000000/10" << "larger than 512 MB";
         QTest::newRow("plain http") << "http://127.0.0.1/file/10" << "Only https";
         QTest::newRow("no address") << "" << "Only https";
     }
 
-    void failedDownloadsEndCancelledAndLeaveNothing()
+    void failedDownloadsShowTheirReasonAndLeaveNothing()
     {
         QFETCH(QString, path);
         QFETCH(QString, reason);
         auto form = Offer(path.startsWith(u'/') ? m_service->Url(path) : path);
         form->InstallNowClick();
         QTRY_VERIFY_WITH_TIMEOUT(!form->Downloading(), 30000);
-        QCOMPARE(form->StatusText(), QStringLiteral("cancelled"));
+        QVERIFY2(form->StatusText().contains(reason), qPrintable(form->StatusText()));
         QCOMPARE(form->BarState(), TFormNewVersion::TBarState::Error);
         QCOMPARE(Button(*form, "CancelButton")->text(), QStringLiteral("&Close"));
         QVERIFY(!form->AutoClose()->isActive());
@@ -502,6 +505,99 @@ private slots:
         m_commands->ManualCheck();
         QCOMPARE(m_windowsShown, 1);
         QFile::remove(m_main->DataFolder() + QStringLiteral("config.ini"));
+    }
+
+    void withoutAServiceNothingIsAskedAndTheMenuSaysSo()
+    {
+        // Neither the environment nor config.ini names a service.
+        qputenv("LARKSPAN_UPDATE_ENDPOINT", "");
+        m_main->AppSettings().UpdateChecking = true;
+        m_main->AppSettings().LastUpdateCheck = QDateTime(); // due
+        const std::shared_ptr<TUpdateCommands> commands = TUpdateCommands::Install(*m_main);
+        qputenv("LARKSPAN_UPDATE_ENDPOINT", "https://127.0.0.1:9/");
+        QVERIFY(!commands->StartupCheckRunning());
+        QVERIFY(!commands->StartupCheck());
+        m_main->Command(TMenuCommand::CheckForUpdates)->trigger();
+        QCOMPARE(Asked(TKind::Information), QStringList{QStringLiteral("No update service is configured.")});
+        QVERIFY(Asked(TKind::Warning).isEmpty());
+        for (const TLogData& entry : m_main->LogSnapshot()) {
+            QVERIFY2(entry.ALevel == TLogLevel::Info, qPrintable(entry.AMessage));
+        }
+        QVERIFY(!Logged(QStringLiteral("Checking for updates."), TLogLevel::Info));
+        QVERIFY(!m_main->AppSettings().LastUpdateCheck.isValid());
+    }
+
+    void anOfferNeedsAnHttpsInstallerAddress_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("updateUrl");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("plain http") << "2" << "http://127.0.0.1/installer.exe" << true;
+        QTest::newRow("local file") << "2" << "file:///tmp/installer.exe" << true;
+        QTest::newRow("missing") << "2" << "" << true;
+        QTest::newRow("nothing newer, no address needed") << "1.5.0.0" << "" << false;
+    }
+
+    void anOfferNeedsAnHttpsInstallerAddress()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, updateUrl);
+        QFETCH(bool, fails);
+        QByteArray reply = QStringLiteral(R"({"result":true,"version":"%1"%2})")
+                               .arg(version, updateUrl.isEmpty() ? QString()
+                                                                 : QStringLiteral(R"(,"updateurl":"%1")").arg(updateUrl))
+                               .toUtf8();
+        MakeCommands(m_service->ReplyUrl(reply));
+        m_main->AppSettings().LastUpdateCheck = QDateTime();
+        m_commands->ManualCheck();
+        QCOMPARE(m_windowsShown, 0);
+        const QString failure = QStringLiteral("Could not check for updates. Error: Version 2.0.0.0 is offered without "
+                                               "an https address for its installer (\"updateurl\").");
+        QCOMPARE(Logged(failure, TLogLevel::Warning), fails);
+        QCOMPARE(Asked(TKind::Warning).size(), fails ? 1 : 0);
+        QCOMPARE(m_main->AppSettings().LastUpdateCheck.isValid(), !fails);
+    }
+
+    void theServicesSizeBoundsTheDownload_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("matching") << "5000" << "download finalised";
+        QTest::newRow("smaller than sent") << "4000" << "more than the 4000 bytes";
+        QTest::newRow("larger than sent") << "6000" << "after 5000 of 6000";
+    }
+
+    void theServicesSizeBoundsTheDownload()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, status);
+        LarkspanTest::InstallOpenerStub();
+        const QString url = m_service->Url(QStringLiteral("/file/5000.exe"));
+        const QByteArray reply =
+            QStringLiteral(R"({"result":true,"version":"2","updateurl":"%1","size":%2})").arg(url, size).toUtf8();
+        QString shown;
+        QString path;
+        MakeCommands(m_service->ReplyUrl(reply), [&](TFormNewVersion& form) {
+            form.InstallNowClick();
+            QTRY_VERIFY_WITH_TIMEOUT(!form.Downloading(), 30000);
+            shown = form.StatusText();
+            path = form.DownloadPath();
+            form.AutoClose()->stop();
+        });
+        m_commands->ManualCheck();
+        QCOMPARE(m_commands->Checker().Size(), size.toLongLong());
+        QVERIFY2(shown.contains(status), qPrintable(shown));
+        QCOMPARE(QFileInfo::exists(path), status == QStringLiteral("download finalised"));
+        QFile::remove(path);
+    }
+
+    void aSizeThatIsNoByteCountFailsTheCheck()
+    {
+        MakeCommands(m_service->ReplyUrl(Reply("2").replace(QStringLiteral("}"), QStringLiteral(R"(,"size":"big"})")).toUtf8()));
+        m_commands->ManualCheck();
+        QCOMPARE(m_windowsShown, 0);
+        QVERIFY(Logged(QStringLiteral("Could not check for updates. Error: The reply's \"size\" is not a number of bytes."),
+                       TLogLevel::Warning));
     }
 
     void remindMeLaterOnlyCloses()
