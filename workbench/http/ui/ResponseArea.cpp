@@ -10,6 +10,7 @@
 #include "Tamb/Text/AnsiCodePage.h"
 
 #include <QButtonGroup>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -18,6 +19,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace Larkspan {
 
 namespace {
@@ -25,6 +28,19 @@ namespace {
 QString BodyText(const TRequestData& data)
 {
     return Tamb::AnsiCodePage::Decode(data.Response);
+}
+
+// Bodies from this length on are formatted on a worker.
+constexpr qsizetype kFormatLaterLength = 1024 * 1024;
+
+void ShowPretty(TTextEditor* editor, const TPrettyResult& result)
+{
+    if (result.Pretty) {
+        editor->setText(result.Pretty->Text);
+        editor->SetScheme(result.Pretty->Scheme);
+    } else if (!result.Note.isEmpty()) {
+        editor->insertAt(result.Note + u'\n', 0, 0);
+    }
 }
 
 QString Phase(double ms)
@@ -243,7 +259,7 @@ void TResponseArea::FillView(int view)
         TTextEditor* pretty = PrettyView();
         pretty->setText(BodyText(m_current));
         pretty->setCursorPosition(0, 0);
-        AlletoFormat(pretty);
+        AlletoFormat(pretty, ContentTypeOf(m_current.ResponseHeaders));
         break;
     }
     case Rendered:
@@ -254,12 +270,24 @@ void TResponseArea::FillView(int view)
     }
 }
 
-void TResponseArea::AlletoFormat(TTextEditor* editor)
+void TResponseArea::AlletoFormat(TTextEditor* editor, const QString& contentType)
 {
-    if (const std::optional<TPrettyText> pretty = PrettyPrint(editor->text())) {
-        editor->setText(pretty->Text);
-        editor->SetScheme(pretty->Scheme);
+    const QString text = editor->text();
+    if (text.size() < kFormatLaterLength) {
+        ShowPretty(editor, PrettyPrint(text, contentType));
+        return;
     }
+    // A large body is formatted on a worker; the result is dropped when the
+    // view has changed meanwhile (cleared for the next response, say).
+    auto* watcher = new QFutureWatcher<TPrettyResult>(editor);
+    auto stale = std::make_shared<bool>(false);
+    connect(editor, &QsciScintilla::textChanged, watcher, [stale] { *stale = true; });
+    connect(watcher, &QFutureWatcherBase::finished, editor, [editor, watcher, stale] {
+        if (!*stale)
+            ShowPretty(editor, watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(PrettyPrintLater(text, contentType));
 }
 
 } // namespace Larkspan

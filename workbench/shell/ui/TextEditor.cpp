@@ -158,6 +158,16 @@ void TTextEditor::SetLines(const QStringList& lines)
     setText(lines.join(QLatin1Char('\n')));
 }
 
+void TTextEditor::ReplaceAllText(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETRANGE, 0L, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    endUndoAction();
+    setCursorPosition(0, 0);
+}
+
 bool TTextEditor::LoadFile(const QString& path, QString* error)
 {
     const std::optional<QString> content = EditorFiles::ReadTextFile(path, error);

@@ -47,6 +47,9 @@ public:
     // The text as a list of lines and back (a final line break adds no line).
     QStringList Lines() const;
     void SetLines(const QStringList& lines);
+    // Replaces the whole text as one step Undo takes back, keeping the steps
+    // before it (setText would forget them).
+    void ReplaceAllText(const QString& text);
 
     // Replaces the text with the file's; false, text untouched, when the file
     // cannot be read.
