@@ -170,7 +170,8 @@ void TTextEditor::ReplaceAllText(const QString& text)
 
 bool TTextEditor::LoadFile(const QString& path, QString* error)
 {
-    const std::optional<QString> content = EditorFiles::ReadTextFile(path, error);
+    bool readAsAnsi = false;
+    const std::optional<QString> content = EditorFiles::ReadTextFile(path, error, &readAsAnsi);
     if (!content)
         return false;
     // The editor's text ends at a NUL character; loading such a file would
@@ -181,6 +182,7 @@ bool TTextEditor::LoadFile(const QString& path, QString* error)
         return false;
     }
     setText(*content);
+    m_fileReadAsAnsi = readAsAnsi;
     return true;
 }
 
@@ -229,6 +231,8 @@ void TTextEditor::dropEvent(QDropEvent* event)
     QString error;
     if (!LoadFile(path, &error))
         emit fileDropFailed(path, error);
+    else if (m_fileReadAsAnsi)
+        emit fileDroppedAsAnsi(path);
     event->acceptProposedAction();
 }
 
