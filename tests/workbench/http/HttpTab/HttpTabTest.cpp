@@ -111,7 +111,8 @@ private slots:
         const QString nginx = m_nginx.Start({{"object.json", kObject},
                                              {"array.json", "[1,2,3]"},
                                              {"doc.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><item a=\"1\">x</item></root>"},
-                                             {"page.html", kPage}});
+                                             {"page.html", kPage},
+                                             {"plain.txt", "a < b && c > d"}});
         QVERIFY2(nginx.isEmpty(), qPrintable(nginx));
         QVERIFY(m_nginx.AddFile("big.bin", kBigSize));
     }
@@ -314,7 +315,8 @@ private slots:
             int scheme;
             const char* contains;
         } cases[] = {{"/object.json", EditorSchemes::JSON, "\n   \"list\": ["},
-                     {"/array.json", -1, "[1,2,3]"},
+                     {"/array.json", EditorSchemes::JSON, "[\n   1,\n   2,\n   3\n]"},
+                     {"/plain.txt", -1, "a < b && c > d"},
                      {"/doc.xml", EditorSchemes::XML, "\n  <item a=\"1\">x</item>"},
                      {"/page.html", EditorSchemes::HTML, "Hello page"}};
         for (const auto& c : cases) {
@@ -325,8 +327,9 @@ private slots:
             TTextEditor* pretty = m_tab->Response()->PrettyView();
             QVERIFY2(pretty->text().contains(QString::fromLatin1(c.contains)), c.file);
             if (c.scheme < 0) {
-                // A top-level array is no JSON object: it falls through.
-                QVERIFY(pretty->SchemeTag() != EditorSchemes::JSON);
+                // Text that is no JSON, XML or HTML is shown as it is.
+                QCOMPARE(pretty->text(), QString::fromLatin1(c.contains));
+                QCOMPARE(pretty->SchemeTag(), int(EditorSchemes::None));
             } else {
                 QCOMPARE(pretty->SchemeTag(), c.scheme);
             }

@@ -354,7 +354,7 @@ private slots:
     {
         const auto form = NewForm({"{\"a\":1}"});
         TTextEditor* editor = form->Editor();
-        editor->setCursorPosition(0, 7);
+        editor->setCursorPosition(0, 6);
         QTest::keyClicks(editor, QStringLiteral(",\"b\":2"));
         QCOMPARE(form->Lines(), (QStringList{"{\"a\":1,\"b\":2}"}));
         form->Convert(TDataFormat::Json);
