@@ -135,6 +135,23 @@ QString RawTextError(std::string_view text, bool attribute)
     return {};
 }
 
+// The node after `node` in document order, without recursion; `depth`
+// follows. Nothing after the last.
+pugi::xml_node Next(const pugi::xml_node& document, pugi::xml_node node, int& depth)
+{
+    if (node.first_child()) {
+        ++depth;
+        return node.first_child();
+    }
+    while (node && !node.next_sibling()) {
+        node = node.parent();
+        --depth;
+        if (node == document)
+            return {};
+    }
+    return node ? node.next_sibling() : node;
+}
+
 bool IsPreserveSpace(const pugi::xml_node& element)
 {
     return std::string_view(element.attribute("xml:space").value()) == "preserve";
@@ -191,19 +208,7 @@ QString ContentError(pugi::xml_document& document)
             return QStringLiteral("Elements are nested deeper than %1 levels").arg(TXmlFormatter::kMaxDepth);
         if (static_cast<qsizetype>(length) > kMaxFormattedLength)
             return FormattedTooLongError();
-        if (node.first_child()) {
-            node = node.first_child();
-            ++depth;
-            continue;
-        }
-        while (node && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-            if (node == document)
-                node = {};
-        }
-        if (node)
-            node = node.next_sibling();
+        node = Next(document, node, depth);
     }
     return {};
 }
@@ -243,19 +248,7 @@ std::vector<TNodeRecord> Records(const pugi::xml_document& document)
             }
             records.push_back(std::move(record));
         }
-        if (node.first_child()) {
-            node = node.first_child();
-            ++depth;
-            continue;
-        }
-        while (node && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-            if (node == document)
-                node = {};
-        }
-        if (node)
-            node = node.next_sibling();
+        node = Next(document, node, depth);
     }
     return records;
 }

@@ -8,6 +8,8 @@
 #include "tools/HtmlFormatter.h"
 #include "tools/JsonFormatter.h"
 
+#include "../../workbench/tools/MarkupText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+using MarkupText::WithoutSpace;
 
 namespace {
 
@@ -38,16 +42,6 @@ std::optional<bool> IndependentlyAnObject(const std::string& bytes)
     } catch (const nlohmann::json::out_of_range&) {
         return std::nullopt;
     }
-}
-
-QString WithoutSpace(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text) {
-        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f')
-            kept += c;
-    }
-    return kept;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "shell/EditorSchemes.h"
 
+#include "../tools/MarkupText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,25 +11,10 @@
 
 using namespace Larkspan;
 
+using MarkupText::Repeated;
+using MarkupText::WithoutSpace;
+
 namespace {
-
-QString Repeated(const char* piece, int times)
-{
-    QString text;
-    for (int i = 0; i < times; ++i)
-        text += QString::fromUtf8(piece);
-    return text;
-}
-
-QString WithoutSpace(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text) {
-        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f')
-            kept += c;
-    }
-    return kept;
-}
 
 struct TBodyCase {
     const char* name;

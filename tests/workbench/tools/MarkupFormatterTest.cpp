@@ -1,6 +1,8 @@
 #include "tools/HtmlFormatter.h"
 #include "tools/XmlFormatter.h"
 
+#include "MarkupText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +10,9 @@
 using Larkspan::TFormatResult;
 using Larkspan::THtmlFormatter;
 using Larkspan::TXmlFormatter;
+
+using MarkupText::Repeated;
+using MarkupText::WithoutSpace;
 
 namespace {
 
@@ -31,24 +36,6 @@ class MarkupRejects : public ::testing::TestWithParam<TMarkupCase> {};
 std::string CaseName(const ::testing::TestParamInfo<TMarkupCase>& info)
 {
     return info.param.name;
-}
-
-QString WithoutSpace(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text) {
-        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f')
-            kept += c;
-    }
-    return kept;
-}
-
-QString Repeated(const char* piece, int times)
-{
-    QString text;
-    for (int i = 0; i < times; ++i)
-        text += QString::fromUtf8(piece);
-    return text;
 }
 
 } // namespace
