@@ -118,7 +118,11 @@ TFormatResult Decode(const QString& text)
     qsizetype i = 0;
     while (i < all.size()) {
         if (all[i] != u'&') {
-            decoded += all[i++];
+            // The text up to the next ampersand as it is, in one piece.
+            const qsizetype next = all.indexOf(u'&', i);
+            const qsizetype end = next < 0 ? all.size() : next;
+            decoded += all.mid(i, end - i);
+            i = end;
             continue;
         }
         const QStringView rest = all.mid(i + 1);
