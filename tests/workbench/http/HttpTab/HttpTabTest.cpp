@@ -344,6 +344,28 @@ private slots:
         QVERIFY(m_tab->Response()->PrettyView()->text().contains("\"nested\": {"));
     }
 
+    // A large body is formatted on a worker; a view changed meanwhile keeps
+    // its new text.
+    void largeBodiesAreFormattedOnAWorker()
+    {
+        TTextEditor editor;
+        const QString body = QStringLiteral("[") + QStringLiteral("{\"k\":[1,2]},").repeated(200000)
+                             + QStringLiteral("{}]");
+        editor.setText(body);
+        TResponseArea::AlletoFormat(&editor, QStringLiteral("application/json"));
+        QCOMPARE(editor.text(), body); // not yet: the window is not kept waiting
+        QTRY_COMPARE_WITH_TIMEOUT(editor.SchemeTag(), int(EditorSchemes::JSON), 30000);
+        QVERIFY(editor.text().startsWith(QStringLiteral("[\n   {\n      \"k\": [\n")));
+
+        editor.setText(body);
+        editor.SetScheme(EditorSchemes::None);
+        TResponseArea::AlletoFormat(&editor);
+        editor.setText(QStringLiteral("next response"));
+        QTest::qWait(3000);
+        QCOMPARE(editor.text(), QStringLiteral("next response"));
+        QCOMPARE(editor.SchemeTag(), int(EditorSchemes::None));
+    }
+
     void renderedViewLoadsNothingAndOpensLinksOutside()
     {
         QList<QUrl> opened;
