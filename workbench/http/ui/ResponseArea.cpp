@@ -39,7 +39,11 @@ void ShowPretty(TTextEditor* editor, const TPrettyResult& result)
         editor->setText(result.Pretty->Text);
         editor->SetScheme(result.Pretty->Scheme);
     } else if (!result.Note.isEmpty()) {
+        // The view is read-only to the user, not to the program.
+        const bool readOnly = editor->isReadOnly();
+        editor->setReadOnly(false);
         editor->insertAt(result.Note + u'\n', 0, 0);
+        editor->setReadOnly(readOnly);
     }
 }
 

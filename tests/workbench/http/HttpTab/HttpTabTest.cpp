@@ -364,6 +364,14 @@ private slots:
         QTest::qWait(3000);
         QCOMPARE(editor.text(), QStringLiteral("next response"));
         QCOMPARE(editor.SchemeTag(), int(EditorSchemes::None));
+
+        // A body left alone says why on a line above it.
+        editor.setReadOnly(true);
+        editor.setText(QStringLiteral("<div>").repeated(2000));
+        TResponseArea::AlletoFormat(&editor, QStringLiteral("text/html"));
+        QCOMPARE(editor.text(0),
+                 QStringLiteral("Not formatted: Elements are nested deeper than 1000 levels.\n"));
+        QVERIFY(editor.text().endsWith(QStringLiteral("<div>").repeated(2000)));
     }
 
     void renderedViewLoadsNothingAndOpensLinksOutside()
