@@ -3,6 +3,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -75,9 +76,10 @@ bool ClosesParagraph(QStringView name)
 
 // Which open elements a start tag ends by itself (`<li>` after `<li>`), and
 // which block elements it may look past to find them.
+// Unused places stay empty, which no tag name is.
 struct TImplied {
-    std::initializer_list<QStringView> ends;
-    std::initializer_list<QStringView> through;
+    std::array<QStringView, 3> ends;
+    std::array<QStringView, 3> through;
 };
 
 TImplied ImpliedEnds(QStringView name)
@@ -98,7 +100,7 @@ TImplied ImpliedEnds(QStringView name)
         return {{u"optgroup", u"option"}, {}};
     if (ClosesParagraph(name))
         return {{u"p"}, {}};
-    return {{}, {}};
+    return {};
 }
 
 enum class TTokenKind { Text, StartTag, EndTag, Markup };
@@ -364,7 +366,7 @@ private:
     void EndImplied(QStringView name)
     {
         const TImplied implied = ImpliedEnds(name);
-        if (implied.ends.size() == 0)
+        if (implied.ends[0].isEmpty())
             return;
         const size_t stop = m_open.size() > kSearchDepth ? m_open.size() - kSearchDepth : 0;
         for (size_t i = m_open.size(); i > stop; --i) {
