@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFuture>
 #include <QString>
 
 #include <optional>
@@ -13,9 +15,28 @@ struct TPrettyText {
     int Scheme = 0;
 };
 
-// Tries a JSON object (three spaces a level), then an XML document (two
-// spaces), then an HTML document, and keeps the first that succeeds; the
-// Content-Type is not consulted. Nothing for an empty text or when all fail.
-std::optional<TPrettyText> PrettyPrint(const QString& text);
+// The body formatted, or left as it is with one line saying why (no line for
+// text that is simply not JSON, XML or HTML).
+struct TPrettyResult {
+    std::optional<TPrettyText> Pretty;
+    QString Note;
+};
+
+// Bodies longer than this (in characters) are shown as they are.
+constexpr qsizetype kPrettyMaxLength = qsizetype(64) * 1024 * 1024;
+
+// Picks the formatter from the Content-Type (JSON, XML, HTML) and else from
+// the body: a JSON object or array is JSON; text starting with "<" is XML if
+// it reads as XML, else HTML; anything else is left alone. Every formatter
+// changes whitespace only and refuses what it cannot format that way.
+TPrettyResult PrettyPrint(const QString& text, const QString& contentType = {});
+
+// The same on a thread of the pool, for bodies too large to format while the
+// window waits.
+QFuture<TPrettyResult> PrettyPrintLater(const QString& text, const QString& contentType = {});
+
+// The media type of the last Content-Type line among raw header lines (the
+// last response's, after redirects), lower case, without parameters.
+QString ContentTypeOf(const QByteArray& headerLines);
 
 } // namespace Larkspan

@@ -43,8 +43,8 @@ TDataFormatter::TConversion TDataFormatter::Convert(TDataFormat format, const QS
     const QString text = lines.join(QStringLiteral("\r\n"));
     switch (format) {
     case TDataFormat::Json:
-        if (const std::optional<QString> formatted = TJsonFormatter::Format(text))
-            return {SplitLines(*formatted), {}};
+        if (const TFormatResult formatted = TJsonFormatter::Format(text); formatted.Ok())
+            return {SplitLines(*formatted.text), {}};
         return {std::nullopt, QStringLiteral("Invalid JSON data!")};
     case TDataFormat::Html:
         return FromResult(THtmlFormatter::Format(text), kInvalidHtml, TEnding::Trim);

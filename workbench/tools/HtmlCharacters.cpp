@@ -59,6 +59,21 @@ std::optional<char32_t> ParseNumber(QStringView number)
     return code;
 }
 
+// Where the characters a number may hold (a prefix, then hex digits) end.
+qsizetype NumberEnd(QStringView text, qsizetype from)
+{
+    qsizetype i = from;
+    for (QStringView prefix : {QStringView(u"0x"), QStringView(u"x"), QStringView(u"X"), QStringView(u"$")}) {
+        if (text.mid(i).startsWith(prefix)) {
+            i += prefix.size();
+            break;
+        }
+    }
+    while (i < text.size() && DigitValue(text[i], 16) >= 0)
+        ++i;
+    return i;
+}
+
 // A character the text can hold: not NUL (it ends an editor's text), not half
 // of a surrogate pair, not beyond Unicode.
 bool IsHoldable(char32_t code)
@@ -103,7 +118,11 @@ TFormatResult Decode(const QString& text)
     qsizetype i = 0;
     while (i < all.size()) {
         if (all[i] != u'&') {
-            decoded += all[i++];
+            // The text up to the next ampersand as it is, in one piece.
+            const qsizetype next = all.indexOf(u'&', i);
+            const qsizetype end = next < 0 ? all.size() : next;
+            decoded += all.mid(i, end - i);
+            i = end;
             continue;
         }
         const QStringView rest = all.mid(i + 1);
@@ -115,15 +134,18 @@ TFormatResult Decode(const QString& text)
             continue;
         }
         if (rest.startsWith(u'#')) {
-            const qsizetype semicolon = rest.indexOf(u';');
-            const QStringView number = rest.mid(1, semicolon < 0 ? -1 : semicolon - 1);
-            if (const std::optional<char32_t> code = ParseNumber(number)) {
+            // A number runs to the next ";" or the end; the scan stops at the
+            // first character no number holds, so decoding stays linear.
+            const qsizetype end = NumberEnd(rest, 1);
+            const bool terminated = end == rest.size() || rest[end] == u';';
+            const QStringView number = rest.mid(1, end - 1);
+            if (const std::optional<char32_t> code = terminated ? ParseNumber(number) : std::nullopt) {
                 if (!IsHoldable(*code)) {
                     return TFormatResult::Failure(
                         QStringLiteral("\"&#%1;\" does not stand for a character.").arg(number));
                 }
                 decoded += QString::fromUcs4(&*code, 1);
-                i = semicolon < 0 ? all.size() : i + 1 + semicolon + 1;
+                i += 1 + end + (end < rest.size() ? 1 : 0);
                 continue;
             }
         }

@@ -4,12 +4,19 @@
 
 namespace Larkspan {
 
-// Pretty-prints an HTML document with HTML Tidy: block content indented by two
-// spaces, lines not wrapped, entities kept as written, empty elements kept.
-// A fragment without a body stays a fragment. Fails with Tidy's error lines
-// (warnings alone do not fail).
+// Re-indents HTML by changing whitespace only: block elements go on lines of
+// their own, indented by two spaces a level; everything else is written as it
+// was read (tag and attribute spelling, entities, comments, the document type,
+// custom and SVG elements). The contents of pre, textarea, script, style,
+// title and the other raw-text elements are copied byte for byte. A document
+// stays a document and a fragment a fragment: nothing is added or moved.
+// Fails only for nesting too deep to indent.
 class THtmlFormatter final {
 public:
+    // Block elements nested deeper than this are refused: their indentation
+    // alone would grow with the square of the depth.
+    static constexpr int kMaxDepth = 1000;
+
     static TFormatResult Format(const QString& text);
 };
 

@@ -25,11 +25,15 @@ class TPrettyPrinter {
 public:
     explicit TPrettyPrinter(QStringView text) : m_text(text) { m_out.reserve(text.size() * 2); }
 
-    bool Run()
+    bool Run(TJsonFormatter::TTop top)
     {
         SkipSpace();
-        if (AtEnd() || Current() != u'{')
+        const bool allowed = !AtEnd() && (Current() == u'{' || (top == TJsonFormatter::TTop::Container && Current() == u'['));
+        if (!allowed) {
+            m_error = top == TJsonFormatter::TTop::Object ? QStringLiteral("The text is not a JSON object.")
+                                                          : QStringLiteral("The text is not a JSON object or array.");
             return false;
+        }
         OpenContainer();
         while (!m_open.empty()) {
             SkipSpace();
@@ -55,12 +59,25 @@ public:
                 return false;
             if (!Value())
                 return false;
+            if (m_tooLong) {
+                m_error = FormattedTooLongError();
+                return false;
+            }
+            if (m_open.size() > static_cast<size_t>(TJsonFormatter::kMaxDepth)) {
+                m_error = QStringLiteral("Nesting deeper than %1 levels.").arg(TJsonFormatter::kMaxDepth);
+                return false;
+            }
         }
         SkipSpace();
         return AtEnd();
     }
 
     QString Result() const { return m_out; }
+    // Why Run failed.
+    QString Error() const
+    {
+        return m_error.isEmpty() ? QStringLiteral("Invalid JSON at character %1.").arg(m_pos + 1) : m_error;
+    }
 
 private:
     struct TContainer {
@@ -79,6 +96,8 @@ private:
 
     void NewLine(size_t depth)
     {
+        if (m_out.size() > kMaxFormattedLength)
+            m_tooLong = true;
         m_out += u'\n';
         m_out += QString(static_cast<qsizetype>(depth) * kIndent, u' ');
     }
@@ -218,18 +237,20 @@ private:
     qsizetype m_pos = 0;
     QString m_out;
     std::vector<TContainer> m_open;
+    QString m_error;
+    bool m_tooLong = false;
 };
 
 } // namespace
 
-std::optional<QString> TJsonFormatter::Format(const QString& text)
+TFormatResult TJsonFormatter::Format(const QString& text, TTop top)
 {
     if (text.isEmpty())
-        return QStringLiteral("{\n}");
+        return TFormatResult::Success(QStringLiteral("{\n}"));
     TPrettyPrinter printer(text);
-    if (!printer.Run())
-        return std::nullopt;
-    return printer.Result();
+    if (!printer.Run(top))
+        return TFormatResult::Failure(printer.Error());
+    return TFormatResult::Success(printer.Result());
 }
 
 } // namespace Larkspan

@@ -1,10 +1,14 @@
 // The data editor's conversions on any text: never crash, a failure always
-// carries its warning and no lines, JSON output formats to itself, and
-// decoding an encoded text gives the text back. The JSON formatter's
-// strictness is checked against an independent parser.
+// carries its warning and no lines, JSON output formats to itself, HTML
+// formatting changes whitespace only, and decoding an encoded text gives the
+// text back. The JSON formatter's strictness is checked against an
+// independent parser.
 #include "tools/DataFormatter.h"
 #include "tools/HtmlCharacters.h"
+#include "tools/HtmlFormatter.h"
 #include "tools/JsonFormatter.h"
+
+#include "../../workbench/tools/MarkupText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+using MarkupText::WithoutSpace;
 
 namespace {
 
@@ -52,17 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(conversion.lines.has_value() == conversion.warning.isEmpty());
     }
 
-    const std::optional<QString> json = TJsonFormatter::Format(text);
-    if (json)
-        Check(TJsonFormatter::Format(*json) == json);
+    const TFormatResult json = TJsonFormatter::Format(text);
+    if (json.Ok())
+        Check(TJsonFormatter::Format(*json.text).text == json.text);
+    const bool tooDeep = json.error.startsWith(QStringLiteral("Nesting deeper"));
+
+    if (const TFormatResult html = THtmlFormatter::Format(text); html.Ok())
+        Check(WithoutSpace(*html.text) == WithoutSpace(text));
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     // Only valid UTF-8 reaches both parsers unchanged; empty text is the
     // editor's own case (a new object); nlohmann::json takes a NUL for the
     // end of the text and skips a byte-order mark, where both are errors here.
     if (!bytes.empty() && text.toStdString() == bytes && bytes.find('\0') == std::string::npos
         && bytes.rfind("\xEF\xBB\xBF", 0) != 0) {
-        if (const std::optional<bool> object = IndependentlyAnObject(bytes))
-            Check(*object == json.has_value());
+        if (const std::optional<bool> object = IndependentlyAnObject(bytes); object && !tooDeep)
+            Check(*object == json.Ok());
     }
 
     const QString encoded = HtmlCharacters::Encode(text);

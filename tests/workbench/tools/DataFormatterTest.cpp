@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFailureCase{"JsonTopLevelArray", TDataFormat::Json, {"[", "1", "]"}, "Invalid JSON data!", false},
         TFailureCase{"JsonNotJson", TDataFormat::Json, {"{ \"a\": }"}, "Invalid JSON data!", false},
-        TFailureCase{"HtmlUnknownElement", TDataFormat::Html, {"<p><blorf>x</blorf></p>"},
+        TFailureCase{"HtmlTooDeep", TDataFormat::Html, {QString(2000, u'x').replace(u'x', QStringLiteral("<div>"))},
                      "Invalid HTML data!\rError:\r", true},
         TFailureCase{"XmlUnclosed", TDataFormat::Xml, {"<a>", "<b></a>"}, "Invalid XML data!\rError:\r", true},
         TFailureCase{"XmlEmpty", TDataFormat::Xml, {}, "Invalid XML data!\rError:\r", true},

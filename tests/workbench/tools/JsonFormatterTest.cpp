@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+using Larkspan::TFormatResult;
 using Larkspan::TJsonFormatter;
 
 namespace {
@@ -27,9 +28,9 @@ class JsonFormats : public ::testing::TestWithParam<TJsonCase> {};
 TEST_P(JsonFormats, PrettyPrintsWithThreeSpaces)
 {
     const TJsonCase c = GetParam();
-    const std::optional<QString> formatted = TJsonFormatter::Format(QString::fromUtf8(c.input));
-    ASSERT_TRUE(formatted.has_value()) << c.input;
-    EXPECT_EQ(formatted->toStdString(), c.expected);
+    const TFormatResult formatted = TJsonFormatter::Format(QString::fromUtf8(c.input));
+    ASSERT_TRUE(formatted.Ok()) << c.input;
+    EXPECT_EQ(formatted.text->toStdString(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +67,9 @@ class JsonRejects : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(JsonRejects, GivesNothing)
 {
-    EXPECT_FALSE(TJsonFormatter::Format(QString::fromUtf8(GetParam())).has_value()) << GetParam();
+    const TFormatResult result = TJsonFormatter::Format(QString::fromUtf8(GetParam()));
+    EXPECT_FALSE(result.Ok()) << GetParam();
+    EXPECT_FALSE(result.error.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,16 +86,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonFormatter, ControlCharacterInsideStringIsRejected)
 {
-    EXPECT_FALSE(TJsonFormatter::Format(QStringLiteral("{\"a\":\"line\nbreak\"}")).has_value());
+    EXPECT_FALSE(TJsonFormatter::Format(QStringLiteral("{\"a\":\"line\nbreak\"}")).Ok());
 }
 
-TEST(JsonFormatter, DeepNestingIsFormattedAndUnclosedNestingRejected)
+TEST(JsonFormatter, NestingUpToTheLimitIsFormattedAndDeeperRefused)
 {
-    constexpr int kDepth = 1000;
-    const QString text = QStringLiteral("{\"a\":") + QString(kDepth, u'[') + QString(kDepth, u']')
-                         + QStringLiteral("}");
-    const std::optional<QString> formatted = TJsonFormatter::Format(text);
-    ASSERT_TRUE(formatted.has_value());
-    EXPECT_TRUE(formatted->endsWith(QStringLiteral("\n   ]\n}")));
-    EXPECT_FALSE(TJsonFormatter::Format(QStringLiteral("{\"a\":") + QString(kDepth, u'[')).has_value());
+    const auto nested = [](int depth) {
+        return QStringLiteral("{\"a\":") + QString(depth - 1, u'[') + QString(depth - 1, u']') + QStringLiteral("}");
+    };
+    const TFormatResult formatted = TJsonFormatter::Format(nested(TJsonFormatter::kMaxDepth));
+    ASSERT_TRUE(formatted.Ok()) << formatted.error.toStdString();
+    EXPECT_TRUE(formatted.text->endsWith(QStringLiteral("\n   ]\n}")));
+    // Far deeper input is refused at once, with the reason.
+    for (const int depth : {TJsonFormatter::kMaxDepth + 1, 30000}) {
+        const TFormatResult refused = TJsonFormatter::Format(nested(depth));
+        EXPECT_FALSE(refused.Ok());
+        EXPECT_EQ(refused.error.toStdString(), "Nesting deeper than 1000 levels.");
+    }
+    EXPECT_FALSE(TJsonFormatter::Format(QStringLiteral("{\"a\":") + QString(999, u'[')).Ok());
+}
+
+TEST(JsonFormatter, ArraysOnlyWhereAsked)
+{
+    const QString array = QStringLiteral("[{\"expr\":\"a<b\",\"q\":\"x>y\"}]");
+    EXPECT_FALSE(TJsonFormatter::Format(array).Ok());
+    const TFormatResult formatted = TJsonFormatter::Format(array, TJsonFormatter::TTop::Container);
+    ASSERT_TRUE(formatted.Ok());
+    EXPECT_EQ(formatted.text->toStdString(), "[\n   {\n      \"expr\": \"a<b\",\n      \"q\": \"x>y\"\n   }\n]");
+    EXPECT_FALSE(TJsonFormatter::Format(QStringLiteral("42"), TJsonFormatter::TTop::Container).Ok());
 }

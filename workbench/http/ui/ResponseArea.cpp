@@ -10,6 +10,7 @@
 
 
 #include <QButtonGroup>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace Larkspan {
 
@@ -26,6 +29,23 @@ namespace {
 QString BodyText(const TRequestData& data)
 {
     return ResponseText::Decode(data.Response, data.ResponseHeaders);
+}
+
+// Bodies from this length on are formatted on a worker.
+constexpr qsizetype kFormatLaterLength = 1024 * 1024;
+
+void ShowPretty(TTextEditor* editor, const TPrettyResult& result)
+{
+    if (result.Pretty) {
+        editor->setText(result.Pretty->Text);
+        editor->SetScheme(result.Pretty->Scheme);
+    } else if (!result.Note.isEmpty()) {
+        // The view is read-only to the user, not to the program.
+        const bool readOnly = editor->isReadOnly();
+        editor->setReadOnly(false);
+        editor->insertAt(result.Note + u'\n', 0, 0);
+        editor->setReadOnly(readOnly);
+    }
 }
 
 QString Phase(double ms)
@@ -247,7 +267,7 @@ void TResponseArea::FillView(int view)
         pretty->setCursorPosition(0, 0);
         // The first part of a document is no document: nothing to format.
         if (!truncated) {
-            AlletoFormat(pretty);
+            AlletoFormat(pretty, ContentTypeOf(m_current.ResponseHeaders));
         }
         break;
     }
@@ -259,12 +279,24 @@ void TResponseArea::FillView(int view)
     }
 }
 
-void TResponseArea::AlletoFormat(TTextEditor* editor)
+void TResponseArea::AlletoFormat(TTextEditor* editor, const QString& contentType)
 {
-    if (const std::optional<TPrettyText> pretty = PrettyPrint(editor->text())) {
-        editor->setText(pretty->Text);
-        editor->SetScheme(pretty->Scheme);
+    const QString text = editor->text();
+    if (text.size() < kFormatLaterLength) {
+        ShowPretty(editor, PrettyPrint(text, contentType));
+        return;
     }
+    // A large body is formatted on a worker; the result is dropped when the
+    // view has changed meanwhile (cleared for the next response, say).
+    auto* watcher = new QFutureWatcher<TPrettyResult>(editor);
+    auto stale = std::make_shared<bool>(false);
+    connect(editor, &QsciScintilla::textChanged, watcher, [stale] { *stale = true; });
+    connect(watcher, &QFutureWatcherBase::finished, editor, [editor, watcher, stale] {
+        if (!*stale)
+            ShowPretty(editor, watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(PrettyPrintLater(text, contentType));
 }
 
 } // namespace Larkspan

@@ -64,8 +64,9 @@ public:
     QLabel* CancelLink() const { return m_cancel; }
     QTabWidget* Pages() const { return m_pages; }
 
-    // Pretty-prints an editor's text in place (JSON object, XML, HTML).
-    static void AlletoFormat(TTextEditor* editor);
+    // Pretty-prints an editor's text in place (JSON, XML, HTML, chosen by the
+    // Content-Type and the text); large texts are formatted on a worker.
+    static void AlletoFormat(TTextEditor* editor, const QString& contentType = {});
 
 signals:
     void cancelClicked();

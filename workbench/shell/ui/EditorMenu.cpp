@@ -107,6 +107,10 @@ void TEditorMenu::Attach(TTextEditor* editor)
     // Queued: the box must not open inside the drop itself, while the source
     // of the drag still waits for it to end.
     connect(editor, &TTextEditor::fileDropFailed, this, &TEditorMenu::ReportOpenFailure, Qt::QueuedConnection);
+    connect(
+        editor, &TTextEditor::fileDroppedAsAnsi, this,
+        [this](const QString& path) { m_shell.Prompts().Warning(EditorFiles::ReadAsAnsiWarning(path)); },
+        Qt::QueuedConnection);
 }
 
 void TEditorMenu::ReportOpenFailure(const QString& path, const QString& error)
@@ -190,6 +194,8 @@ void TEditorMenu::OpenFile()
     QString error;
     if (!m_target->LoadFile(*path, &error))
         ReportOpenFailure(*path, error);
+    else if (m_target->FileReadAsAnsi())
+        m_shell.Prompts().Warning(EditorFiles::ReadAsAnsiWarning(*path));
 }
 
 void TEditorMenu::SaveFile()
@@ -200,7 +206,7 @@ void TEditorMenu::SaveFile()
     if (!path || !m_target)
         return;
     QString error;
-    if (!EditorFiles::WriteTextFile(*path, m_target->text(), &error))
+    if (!EditorFiles::WriteTextFile(*path, m_target->text(), &error, m_target->FileReadAsAnsi()))
         m_shell.Prompts().Error(QStringLiteral("Could not save \"%1\": %2").arg(*path, error));
 }
 

@@ -42,7 +42,7 @@ public:
         setMouseTracking(true);
     }
 
-    QSize sizeHint() const override { return {TLogView::MarginWidth, 0}; }
+    QSize sizeHint() const override { return {m_view->CurrentMarginWidth(), 0}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override { m_view->PaintMargin(event); }
@@ -227,7 +227,22 @@ QWidget* TLogView::Margin() const
 
 void TLogView::RepaintMargin()
 {
+    FitMargin();
     m_margin->update();
+}
+
+void TLogView::FitMargin()
+{
+    // The digits, 2 pixels to their right as painted, and as much to the left.
+    const int needed = fontMetrics().horizontalAdvance(QString::number(LineCount())) + 4;
+    const int width = std::max(static_cast<int>(MarginWidth), needed);
+    if (width == m_marginWidth) {
+        return;
+    }
+    m_marginWidth = width;
+    setViewportMargins(m_marginWidth, 0, 0, 0);
+    const QRect area = contentsRect();
+    m_margin->setGeometry(QRect(area.left(), area.top(), m_marginWidth, area.height()));
 }
 
 int TLogView::RowHeight() const
@@ -315,7 +330,7 @@ void TLogView::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
     const QRect area = contentsRect();
-    m_margin->setGeometry(QRect(area.left(), area.top(), MarginWidth, area.height()));
+    m_margin->setGeometry(QRect(area.left(), area.top(), m_marginWidth, area.height()));
 }
 
 void TLogView::changeEvent(QEvent* event)

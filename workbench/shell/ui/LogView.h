@@ -64,6 +64,9 @@ public:
     QList<TMarginRow> MarginRows() const;
     QWidget* Margin() const;
     void RepaintMargin();
+    // The margin's width: MarginWidth, or wider when the highest line number
+    // needs it.
+    int CurrentMarginWidth() const { return m_marginWidth; }
 
     // Height of one margin row: the height of "Aa.." in the view's font.
     int RowHeight() const;
@@ -83,11 +86,14 @@ private:
     friend class TMargin;
 
     void PaintMargin(QPaintEvent* event);
+    // Widens or narrows the margin to fit the highest line number.
+    void FitMargin();
     // Builds the text of `entries` with block separators between them and
     // notes each entry's style code in `codes`.
     QString EntriesText(const std::vector<TLogData>& entries, bool echoDate, std::vector<int>& codes);
 
     TMargin* m_margin = nullptr;
+    int m_marginWidth = MarginWidth;
     int m_wheelPixels = 0; // scrolled pixels not yet making a whole line
     QTextCharFormat m_dateFormat;
     QTextCharFormat m_tagFormats[3];

@@ -158,9 +158,20 @@ void TTextEditor::SetLines(const QStringList& lines)
     setText(lines.join(QLatin1Char('\n')));
 }
 
+void TTextEditor::ReplaceAllText(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETRANGE, 0L, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    endUndoAction();
+    setCursorPosition(0, 0);
+}
+
 bool TTextEditor::LoadFile(const QString& path, QString* error)
 {
-    const std::optional<QString> content = EditorFiles::ReadTextFile(path, error);
+    bool readAsAnsi = false;
+    const std::optional<QString> content = EditorFiles::ReadTextFile(path, error, &readAsAnsi);
     if (!content)
         return false;
     // The editor's text ends at a NUL character; loading such a file would
@@ -171,6 +182,7 @@ bool TTextEditor::LoadFile(const QString& path, QString* error)
         return false;
     }
     setText(*content);
+    m_fileReadAsAnsi = readAsAnsi;
     return true;
 }
 
@@ -219,6 +231,8 @@ void TTextEditor::dropEvent(QDropEvent* event)
     QString error;
     if (!LoadFile(path, &error))
         emit fileDropFailed(path, error);
+    else if (m_fileReadAsAnsi)
+        emit fileDroppedAsAnsi(path);
     event->acceptProposedAction();
 }
 

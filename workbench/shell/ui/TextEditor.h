@@ -47,14 +47,21 @@ public:
     // The text as a list of lines and back (a final line break adds no line).
     QStringList Lines() const;
     void SetLines(const QStringList& lines);
+    // Replaces the whole text as one step Undo takes back, keeping the steps
+    // before it (setText would forget them).
+    void ReplaceAllText(const QString& text);
 
     // Replaces the text with the file's; false, text untouched, when the file
     // cannot be read.
     bool LoadFile(const QString& path, QString* error = nullptr);
+    // The last file loaded was not UTF-8 and was read as Windows-1252.
+    bool FileReadAsAnsi() const { return m_fileReadAsAnsi; }
 
 signals:
     // A dropped file could not be read.
     void fileDropFailed(const QString& path, const QString& error);
+    // A dropped file was read as Windows-1252.
+    void fileDroppedAsAnsi(const QString& path);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -71,6 +78,7 @@ private:
     QsciLexer* m_lexer = nullptr;
     bool m_dark = false;
     bool m_dataEditor = false;
+    bool m_fileReadAsAnsi = false;
 };
 
 } // namespace Larkspan

@@ -220,7 +220,7 @@ void TFormEditor::Convert(TDataFormat format)
         m_shell.Prompts().Warning(conversion.warning, TPromptButtons::Ok);
         return;
     }
-    m_editor->SetLines(*conversion.lines);
+    m_editor->ReplaceAllText(conversion.lines->join(u'\n'));
     if (const std::optional<int> scheme = TDataFormatter::SchemeAfter(format))
         m_editor->SetScheme(*scheme);
 }

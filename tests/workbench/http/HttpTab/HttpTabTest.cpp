@@ -124,7 +124,8 @@ private slots:
                                              {"array.json", "[1,2,3]"},
                                              {"doc.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><item a=\"1\">x</item></root>"},
                                              {"page.html", kPage},
-                                             {"nul.bin", QByteArray("before\0after\0end", 16)}});
+                                             {"nul.bin", QByteArray("before\0after\0end", 16)},
+                                             {"plain.txt", "a < b && c > d"}});
         QVERIFY2(nginx.isEmpty(), qPrintable(nginx));
         QVERIFY(m_nginx.AddFile("big.bin", kBigSize));
     }
@@ -327,7 +328,8 @@ private slots:
             int scheme;
             const char* contains;
         } cases[] = {{"/object.json", EditorSchemes::JSON, "\n   \"list\": ["},
-                     {"/array.json", -1, "[1,2,3]"},
+                     {"/array.json", EditorSchemes::JSON, "[\n   1,\n   2,\n   3\n]"},
+                     {"/plain.txt", -1, "a < b && c > d"},
                      {"/doc.xml", EditorSchemes::XML, "\n  <item a=\"1\">x</item>"},
                      {"/page.html", EditorSchemes::HTML, "Hello page"}};
         for (const auto& c : cases) {
@@ -338,8 +340,9 @@ private slots:
             TTextEditor* pretty = m_tab->Response()->PrettyView();
             QVERIFY2(pretty->text().contains(QString::fromLatin1(c.contains)), c.file);
             if (c.scheme < 0) {
-                // A top-level array is no JSON object: it falls through.
-                QVERIFY(pretty->SchemeTag() != EditorSchemes::JSON);
+                // Text that is no JSON, XML or HTML is shown as it is.
+                QCOMPARE(pretty->text(), QString::fromLatin1(c.contains));
+                QCOMPARE(pretty->SchemeTag(), int(EditorSchemes::None));
             } else {
                 QCOMPARE(pretty->SchemeTag(), c.scheme);
             }
@@ -352,6 +355,36 @@ private slots:
         // A new response fills it again.
         QVERIFY(Send(m_nginx.Url("/object.json")));
         QVERIFY(m_tab->Response()->PrettyView()->text().contains("\"nested\": {"));
+    }
+
+    // A large body is formatted on a worker; a view changed meanwhile keeps
+    // its new text.
+    void largeBodiesAreFormattedOnAWorker()
+    {
+        TTextEditor editor;
+        const QString body = QStringLiteral("[") + QStringLiteral("{\"k\":[1,2]},").repeated(200000)
+                             + QStringLiteral("{}]");
+        editor.setText(body);
+        TResponseArea::AlletoFormat(&editor, QStringLiteral("application/json"));
+        QCOMPARE(editor.text(), body); // not yet: the window is not kept waiting
+        QTRY_COMPARE_WITH_TIMEOUT(editor.SchemeTag(), int(EditorSchemes::JSON), 30000);
+        QVERIFY(editor.text().startsWith(QStringLiteral("[\n   {\n      \"k\": [\n")));
+
+        editor.setText(body);
+        editor.SetScheme(EditorSchemes::None);
+        TResponseArea::AlletoFormat(&editor);
+        editor.setText(QStringLiteral("next response"));
+        QTest::qWait(3000);
+        QCOMPARE(editor.text(), QStringLiteral("next response"));
+        QCOMPARE(editor.SchemeTag(), int(EditorSchemes::None));
+
+        // A body left alone says why on a line above it.
+        editor.setReadOnly(true);
+        editor.setText(QStringLiteral("<div>").repeated(2000));
+        TResponseArea::AlletoFormat(&editor, QStringLiteral("text/html"));
+        QCOMPARE(editor.text(0),
+                 QStringLiteral("Not formatted: Elements are nested deeper than 1000 levels.\n"));
+        QVERIFY(editor.text().endsWith(QStringLiteral("<div>").repeated(2000)));
     }
 
     void renderedViewLoadsNothingAndOpensLinksOutside()

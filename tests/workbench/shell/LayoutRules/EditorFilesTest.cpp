@@ -74,3 +74,40 @@ TEST(EditorFiles, FailuresAreReported)
     EXPECT_FALSE(WriteTextFile(dir.filePath("no/such/folder/out.txt"), kText, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// Bytes that are not UTF-8 are read as Windows-1252, said so, and written back
+// as they were while the text is unchanged.
+TEST(EditorFiles, BytesThatAreNotUtf8SurviveOpenAndSave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"latin-1", QByteArray("Gr\xFC\xDF" "e caf\xE9\r\n")},
+        {"invalid utf-8", QByteArray("ok \xC3\xA9 then \xC3( and \x81\x8D\x90 \xFF")},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.what));
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write(c.bytes);
+        in.close();
+
+        bool readAsAnsi = false;
+        QString error;
+        const std::optional<QString> text = ReadTextFile(path, &error, &readAsAnsi);
+        ASSERT_TRUE(text.has_value()) << error.toStdString();
+        EXPECT_TRUE(readAsAnsi) << c.what;
+        EXPECT_FALSE(text->contains(QChar(0xFFFD))) << c.what;
+
+        ASSERT_TRUE(WriteTextFile(path, *text, &error, readAsAnsi)) << error.toStdString();
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), c.bytes) << c.what;
+    }
+    bool readAsAnsi = true;
+    EXPECT_EQ(DecodeText(kText.toUtf8(), &readAsAnsi), kText);
+    EXPECT_FALSE(readAsAnsi);
+}

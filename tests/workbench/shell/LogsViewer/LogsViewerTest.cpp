@@ -355,6 +355,23 @@ private slots:
         QVERIFY(rows.size() < 120); // only what fits is painted
     }
 
+    // 98,300 entries: the top number needs five digits and gets them all.
+    void marginFitsTheHighestNumber()
+    {
+        OpenViewer();
+        TLogView* view = m_viewer->View();
+        QCOMPARE(view->Margin()->width(), int(TLogView::MarginWidth));
+        for (int i = 0; i < 98300; ++i) {
+            m_store->Add(TLogData{TLogLevel::Info, At(1), QStringLiteral("entry %1").arg(i)});
+        }
+        m_viewer->ReloadLogs();
+        QCOMPARE(view->MarginRows().first().Number, 98300);
+        const int digits = view->fontMetrics().horizontalAdvance(QStringLiteral("98300"));
+        QVERIFY2(view->Margin()->width() >= digits + 2,
+                 qPrintable(QStringLiteral("%1 < %2").arg(view->Margin()->width()).arg(digits + 2)));
+        QCOMPARE(view->viewport()->x(), view->Margin()->width() + view->Margin()->x());
+    }
+
     void emptyViewHasNoNumbers()
     {
         OpenViewer();

@@ -301,8 +301,8 @@ private slots:
                                     << QStringLiteral("Invalid JSON data!");
         QTest::newRow("not JSON") << int(TDataFormat::Json) << QStringList{"{", "  \"a\": 1,", "}"}
                                   << QStringLiteral("Invalid JSON data!");
-        QTest::newRow("HTML") << int(TDataFormat::Html) << QStringList{"<p>", "<blorf>x</blorf>", "</p>"}
-                              << QStringLiteral("Invalid HTML data!\rError:\rline 2 column 1 - Error: <blorf>");
+        QTest::newRow("HTML") << int(TDataFormat::Html) << QStringList{QStringLiteral("<div>").repeated(1001)}
+                              << QStringLiteral("Invalid HTML data!\rError:\rElements are nested deeper than 1000");
         QTest::newRow("XML") << int(TDataFormat::Xml) << QStringList{"<a>", "<b>", "</a>"}
                              << QStringLiteral("Invalid XML data!\rError:\rStart-end tags mismatch");
         QTest::newRow("decode") << int(TDataFormat::DecodeHtml) << QStringList{"&#0;"}
@@ -344,9 +344,29 @@ private slots:
 
         form->SetLines({"<ul><li>x</ul>"});
         form->Convert(TDataFormat::Html);
-        QCOMPARE(form->Lines(), (QStringList{"<ul>", "  <li>x</li>", "</ul>"}));
+        QCOMPARE(form->Lines(), (QStringList{"<ul>", "  <li>x", "</ul>"}));
         QCOMPARE(form->Editor()->SchemeTag(), int(EditorSchemes::HTML));
         QVERIFY(Warnings().isEmpty());
+    }
+
+    // A format is one step of the history; what was typed before stays in it.
+    void formatIsOneUndoableStep()
+    {
+        const auto form = NewForm({"{\"a\":1}"});
+        TTextEditor* editor = form->Editor();
+        editor->setCursorPosition(0, 6);
+        QTest::keyClicks(editor, QStringLiteral(",\"b\":2"));
+        QCOMPARE(form->Lines(), (QStringList{"{\"a\":1,\"b\":2}"}));
+        form->Convert(TDataFormat::Json);
+        QCOMPARE(form->Lines(), (QStringList{"{", "   \"a\": 1,", "   \"b\": 2", "}"}));
+        QVERIFY(editor->isUndoAvailable());
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form->Lines(), (QStringList{"{\"a\":1,\"b\":2}"}));
+        while (editor->isUndoAvailable())
+            editor->undo();
+        QCOMPARE(form->Lines(), (QStringList{"{\"a\":1}"}));
+        editor->redo();
+        QVERIFY(form->Lines() != (QStringList{"{\"a\":1}"}));
     }
 
     void fontSizeButtonsAndCtrlWheel()
