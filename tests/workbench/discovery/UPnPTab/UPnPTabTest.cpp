@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -35,22 +36,26 @@ namespace {
 // `holdFirst` is set, the first call waits until Release().
 class TRecordingGateway final : public Platform::IPortMappingGateway {
 public:
-    bool AddMapping(quint16 port, const QString& protocol, const QString& description) override
+    Platform::TGatewayOutcome AddMapping(quint16 port, const QString& protocol, const QString& description,
+                                         const std::atomic<bool>& cancelled) override
     {
-        return Call(QStringLiteral("add %1 %2 %3").arg(port).arg(protocol, description));
+        return Call(QStringLiteral("add %1 %2 %3").arg(port).arg(protocol, description), cancelled);
     }
-    bool DeleteMapping(quint16 port, const QString& protocol) override
+    Platform::TGatewayOutcome DeleteMapping(quint16 port, const QString& protocol,
+                                            const std::atomic<bool>& cancelled) override
     {
-        return Call(QStringLiteral("delete %1 %2").arg(port).arg(protocol));
+        return Call(QStringLiteral("delete %1 %2").arg(port).arg(protocol), cancelled);
     }
 
-    std::optional<Platform::TGatewayMappings> ListMappings() override
+    Platform::TGatewayListing ListMappings(const std::atomic<bool>&) override
     {
-        Call(QStringLiteral("list"));
-        return Platform::TGatewayMappings{QStringLiteral("11.77.0.2"),
-                                          {{QStringLiteral("TCP"), 8080, QStringLiteral("10.77.0.2"), 8080,
-                                            QStringLiteral("web")}}};
+        Call(QStringLiteral("list"), m_never);
+        return {Platform::TGatewayOutcome::Success(),
+                {QStringLiteral("11.77.0.2"),
+                 {{QStringLiteral("TCP"), 8080, QStringLiteral("10.77.0.2"), 8080, QStringLiteral("web")}},
+                 95904}};
     }
+    void Forget() override {}
 
     QStringList Calls()
     {
@@ -75,14 +80,17 @@ public:
     }
 
 private:
-    bool Call(const QString& call)
+    // A held call ends when released or cancelled.
+    Platform::TGatewayOutcome Call(const QString& call, const std::atomic<bool>& cancelled)
     {
         std::unique_lock lock(m_mutex);
         m_calls.append(call);
         m_holding = m_hold;
-        m_released.wait(lock, [this] { return !m_hold; });
+        while (m_hold && !cancelled.load()) {
+            m_released.wait_for(lock, std::chrono::milliseconds(10));
+        }
         m_holding = false;
-        return true;
+        return m_hold ? Platform::TGatewayOutcome::Cancelled() : Platform::TGatewayOutcome::Success();
     }
 
     std::mutex m_mutex;
@@ -90,6 +98,7 @@ private:
     QStringList m_calls;
     bool m_hold = false;
     bool m_holding = false;
+    const std::atomic<bool> m_never{false};
 };
 
 } // namespace
@@ -169,7 +178,7 @@ private slots:
         QCOMPARE(Control<QPushButton>("Button39")->text(), QStringLiteral("Un-Register"));
         QCOMPARE(Control<QPushButton>("Button41")->text(), QStringLiteral("Clear ports list"));
         auto* list = Control<QTreeView>("ListUPnPOpenedPorts");
-        QCOMPARE(list->model()->columnCount(), 7);
+        QCOMPARE(list->model()->columnCount(), 8);
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     }
 
@@ -285,11 +294,14 @@ private slots:
             }
             poll.stop();
             shown = busy.Window()->findChild<QLabel*>(QStringLiteral("PleaseWaitDescription"))->text();
+            // Cancel ends the held call itself.
             busy.Window()->findChild<QPushButton*>(QStringLiteral("PleaseWaitCancel"))->click();
-            m_gateway->Release();
         });
         poll.start(5);
         Click("Button38");
+        m_gateway->Release();
+        QCOMPARE(RowTexts(), QStringList{QStringLiteral("1000 TCP d FAILURE")});
+        QCOMPARE(m_tab->Ports().Record(0).reason, QStringLiteral("cancelled"));
         QCOMPARE(shown, QStringLiteral("Please wait until all the UPnP gateways have been established.\n\n"
                                        "Registering port 1000 (TCP)..."));
         QCOMPARE(m_gateway->Calls(), QStringList{QStringLiteral("add 1000 TCP d")});
@@ -329,6 +341,24 @@ private slots:
             cells.append(listed->index(0, column).data().toString());
         }
         QCOMPARE(cells, (QStringList{"TCP", "8080", "10.77.0.2", "8080", "web"}));
+        QCOMPARE(Control<QLabel>("UPnPGatewayNote")->text(), QStringLiteral("%1 more entries not shown")
+                                                                  .arg(QLocale().toString(95904)));
+    }
+
+    void reversedRangeShowsTheParsersMessageAndSendsNothing()
+    {
+        Control<QLineEdit>("Edit6")->setText(QStringLiteral("d"));
+        for (const QString& text : {QStringLiteral("100-90"), QStringLiteral("1, 5-3")}) {
+            Control<QLineEdit>("Edit7")->setText(text);
+            Click("Button38");
+        }
+        QVERIFY(m_gateway->Calls().isEmpty());
+        QCOMPARE(m_prompts->Asked().size(), size_t(2));
+        QCOMPARE(m_prompts->Asked()[0].kind, TKind::Error);
+        QCOMPARE(m_prompts->Asked()[0].text, QStringLiteral("Invalid port/port range \"100-90\". Ports must be a "
+                                                            "integer value from 0 to 65535"));
+        QCOMPARE(m_prompts->Asked()[1].text, QStringLiteral("Invalid port/port range \"5-3\". Ports must be a "
+                                                            "integer value from 0 to 65535"));
     }
 
     void statusCellIsDrawnInItsColour()
