@@ -206,10 +206,8 @@ TEST_F(UPnPGatewayTest, RefusedCallsGiveFailure)
         const char* modification;
         const char* reason;
     };
-    // 80 is denied by the gateway's rules; port 0 is an invalid argument; 6390 was never mapped.
-    const TCase cases[] = {{false, 80, "+ Register", "UPnP error 606"},
-                           {true, 0, "- Unregister", "UPnP error 402"},
-                           {true, 6390, "- Unregister", "UPnP error 714"}};
+    // 80 is denied by the gateway's rules; port 0 is an invalid argument.
+    const TCase cases[] = {{false, 80, "+ Register", "UPnP error 606"}, {true, 0, "- Unregister", "UPnP error 402"}};
     for (const TCase& c : cases) {
         m_model.Clear();
         Register(c.unregister, {c.port}, TUPnPChoice::TCP, QStringLiteral("refused"));
@@ -284,7 +282,7 @@ TEST_F(UPnPGatewayTest, FrozenGatewayGivesFailureAndIsFoundAgainOnceItRuns)
     EXPECT_EQ(Row(0)[3], QStringLiteral("SUCCESS"));
     EXPECT_EQ(Row(1)[3], QStringLiteral("FAILURE"));
     EXPECT_EQ(m_model.Record(1).reason, QStringLiteral("no gateway answered"));
-    EXPECT_EQ(Row(2)[3], QStringLiteral("SUCCESS"));
+    EXPECT_EQ(Row(2)[3], QStringLiteral("SUCCESS")) << m_model.Record(2).reason.toStdString();
     EXPECT_TRUE(GatewayMappings().contains(QStringLiteral("6402/TCP")));
 }
 

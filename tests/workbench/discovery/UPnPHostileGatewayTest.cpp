@@ -185,7 +185,8 @@ TEST_F(UPnPHostileGatewayTest, EveryCaseEndsWithItsReasonAndRequestsStayWithTheD
         Register(*gateway, {7000}, TUPnPChoice::TCP, busy);
         ASSERT_EQ(m_model.Count(), 1);
         EXPECT_EQ(m_model.Record(0).status, QString::fromLatin1(c.status));
-        EXPECT_TRUE(m_model.Record(0).reason.startsWith(QString::fromLatin1(c.reason)))
+        const QString reason = QString::fromLatin1(c.reason);
+        EXPECT_TRUE(reason.isEmpty() ? m_model.Record(0).reason.isEmpty() : m_model.Record(0).reason.startsWith(reason))
             << m_model.Record(0).reason.toStdString();
         if (c.reason[0] != '\0') {
             EXPECT_TRUE(LogText().contains(QString::fromLatin1(c.reason))) << LogText().toStdString();
