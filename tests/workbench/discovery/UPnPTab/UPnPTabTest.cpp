@@ -47,9 +47,12 @@ public:
         return Call(QStringLiteral("delete %1 %2").arg(port).arg(protocol), cancelled);
     }
 
-    Platform::TGatewayListing ListMappings(const std::atomic<bool>&) override
+    Platform::TGatewayListing ListMappings(const std::atomic<bool>& cancelled) override
     {
-        Call(QStringLiteral("list"), m_never);
+        const Platform::TGatewayOutcome outcome = Call(QStringLiteral("list"), cancelled);
+        if (!outcome.ok) {
+            return {outcome, {}};
+        }
         return {Platform::TGatewayOutcome::Success(),
                 {QStringLiteral("11.77.0.2"),
                  {{QStringLiteral("TCP"), 8080, QStringLiteral("10.77.0.2"), 8080, QStringLiteral("web")}},
@@ -98,7 +101,6 @@ private:
     QStringList m_calls;
     bool m_hold = false;
     bool m_holding = false;
-    const std::atomic<bool> m_never{false};
 };
 
 } // namespace
@@ -343,6 +345,31 @@ private slots:
         QCOMPARE(cells, (QStringList{"TCP", "8080", "10.77.0.2", "8080", "web"}));
         QCOMPARE(Control<QLabel>("UPnPGatewayNote")->text(), QStringLiteral("%1 more entries not shown")
                                                                   .arg(QLocale().toString(95904)));
+    }
+
+    void refreshTakesCancelWhileTheGatewayIsBusy()
+    {
+        m_gateway->HoldFirst();
+        QTimer poll;
+        int rounds = 0;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto& busy = static_cast<TFormPleaseWait&>(m_main->PleaseWait());
+            if (++rounds > 2000) { // bounded: the test fails below instead of hanging
+                m_gateway->Release();
+                poll.stop();
+                return;
+            }
+            if (busy.Window() != nullptr && m_gateway->Holding()) {
+                poll.stop();
+                busy.Window()->findChild<QPushButton*>(QStringLiteral("PleaseWaitCancel"))->click();
+            }
+        });
+        poll.start(5);
+        Control<QPushButton>("UPnPGatewayRefresh")->click();
+        m_gateway->Release();
+        QCOMPARE(Control<QLabel>("UPnPExternalAddress")->text(), QStringLiteral("External address: cancelled"));
+        QCOMPARE(Control<QTreeView>("UPnPGatewayList")->model()->rowCount(), 0);
+        QCOMPARE(static_cast<TFormPleaseWait&>(m_main->PleaseWait()).Window(), nullptr);
     }
 
     void reversedRangeShowsTheParsersMessageAndSendsNothing()
