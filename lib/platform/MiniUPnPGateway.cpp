@@ -5,6 +5,8 @@
 
 #include "platform/SsdpSearch.h"
 
+#include <algorithm>
+
 namespace Platform {
 
 // The gateway's connection service, on the host and port its description
@@ -107,6 +109,7 @@ void TMiniUPnPGateway::Forget()
 
 std::unique_ptr<TUPnPDevice> TMiniUPnPGateway::TryDevice(const QHostAddress& sender, const QByteArray& location,
                                                          const QByteArray& server,
+                                                         std::chrono::milliseconds budget,
                                                          const std::atomic<bool>& cancelled,
                                                          TGatewayOutcome& failure)
 {
@@ -119,14 +122,14 @@ std::unique_ptr<TUPnPDevice> TMiniUPnPGateway::TryDevice(const QHostAddress& sen
     const QUrl described(QString::fromLatin1(location), QUrl::StrictMode);
     const int port = described.port(80);
     // A device names where its description is; it may only name itself.
-    if (!SameEndpoint(described, sender, port)) {
+    if (sender.isNull() || !SameEndpoint(described, sender, port)) {
         return refuse(QStringLiteral("its description is not on its own address (%1)")
                           .arg(QString::fromLatin1(location.left(200))));
     }
     const QByteArray hostPort = HostPort(sender, port);
     const QByteArray descriptionUrl = "http://" + hostPort + NormalisedPathAndQuery(described);
     const TGatewayReply reply =
-        GatewayRequest(descriptionUrl, {}, {}, {m_options.timeout, m_options.maxAnswerBytes}, cancelled);
+        GatewayRequest(descriptionUrl, {}, {}, {budget, m_options.maxAnswerBytes}, cancelled);
     if (reply.failure == TGatewayFailure::Cancelled) {
         failure = TGatewayOutcome::Cancelled();
         return nullptr;
@@ -168,14 +171,23 @@ std::unique_ptr<TUPnPDevice> TMiniUPnPGateway::LookUp(const std::atomic<bool>& c
     failure = TGatewayOutcome::Failure(QStringLiteral("no gateway answered"));
     if (!m_options.rootDescriptionUrl.isEmpty()) {
         const QUrl url(QString::fromLatin1(m_options.rootDescriptionUrl), QUrl::StrictMode);
-        return TryDevice(QHostAddress(url.host()), m_options.rootDescriptionUrl, {}, cancelled, failure);
+        return TryDevice(QHostAddress(url.host()), m_options.rootDescriptionUrl, {}, m_options.timeout, cancelled,
+                         failure);
     }
+    // Devices answering late, or many slow ones, get only what is left of
+    // the discovery's time (a little at least, so a late answer can be read).
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + m_options.timeout;
+    const auto budget = [&end] {
+        constexpr std::chrono::milliseconds kLeast{500};
+        return std::max(kLeast, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
+    };
     std::unique_ptr<TUPnPDevice> found;
-    const TSsdpEnd end = SearchGateways(m_options.timeout, cancelled, [&](const TSsdpAnswer& answer) {
-        found = TryDevice(answer.sender, answer.location, answer.server, cancelled, failure);
+    const TSsdpEnd searched = SearchGateways(m_options.timeout, cancelled, [&](const TSsdpAnswer& answer) {
+        found = TryDevice(answer.sender, answer.location, answer.server, budget(), cancelled, failure);
         return found != nullptr || cancelled.load();
     });
-    if (end == TSsdpEnd::Cancelled || cancelled.load()) {
+    if (searched == TSsdpEnd::Cancelled || cancelled.load()) {
         failure = TGatewayOutcome::Cancelled();
         return nullptr;
     }

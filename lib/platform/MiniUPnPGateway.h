@@ -61,9 +61,11 @@ private:
     // with the reason when there is none (remembered too, unless cancelled).
     const TUPnPDevice* Device(const std::atomic<bool>& cancelled, TGatewayOutcome& failure);
     std::unique_ptr<TUPnPDevice> LookUp(const std::atomic<bool>& cancelled, TGatewayOutcome& failure);
+    // The device at `sender` if it describes a usable gateway on its own
+    // address, read within `budget`.
     std::unique_ptr<TUPnPDevice> TryDevice(const QHostAddress& sender, const QByteArray& location,
-                                           const QByteArray& server, const std::atomic<bool>& cancelled,
-                                           TGatewayOutcome& failure);
+                                           const QByteArray& server, std::chrono::milliseconds budget,
+                                           const std::atomic<bool>& cancelled, TGatewayOutcome& failure);
     TSoapResult Call(const TUPnPDevice& device, const QByteArray& action, const TSoapArguments& arguments,
                      const std::atomic<bool>& cancelled) const;
     TGatewayOutcome Command(const QByteArray& action,

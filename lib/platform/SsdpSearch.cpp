@@ -51,6 +51,7 @@ private:
     int m_fd;
 };
 
+// MX 1: gateways wait up to that many seconds, at random, before answering.
 void SendSearches(int fd)
 {
     sockaddr_in group{};
@@ -59,7 +60,7 @@ void SendSearches(int fd)
     group.sin_addr.s_addr = inet_addr("239.255.255.250");
     for (const char* target : kSearchTargets) {
         const QByteArray search = QByteArrayLiteral("M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n"
-                                                    "MAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ")
+                                                    "MAN: \"ssdp:discover\"\r\nMX: 1\r\nST: ")
                                   + target + "\r\n\r\n";
         // A lost datagram is sent again a second later.
         ::sendto(fd, search.constData(), static_cast<size_t>(search.size()), 0, reinterpret_cast<sockaddr*>(&group),

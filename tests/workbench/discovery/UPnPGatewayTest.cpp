@@ -71,7 +71,7 @@ protected:
         if (qEnvironmentVariableIsSet("UPNP_ROOT_DESCRIPTION")) {
             // Discovery (SSDP) inside the private namespaces, as the program does.
             Platform::TMiniUPnPGateway::TOptions options;
-            options.timeout = std::chrono::seconds(2);
+            options.timeout = std::chrono::seconds(4);
             s_gateway = std::make_unique<Platform::TMiniUPnPGateway>(options, &Tamb::GetLocalAddress);
         }
     }
