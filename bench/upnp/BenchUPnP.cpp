@@ -1,7 +1,8 @@
 // Registering and unregistering 50 TCP ports on a real miniupnpd (in private
 // network namespaces made by tests/peers/upnp-gateway, which this program
 // re-runs itself through), against miniupnpc's own client doing the same.
-// Prints the median of three runs of each ratio.
+// Prints the median of three runs of each ratio, and the time 50 ports take
+// when no gateway answers.
 #include "discovery/UPnPPortsModel.h"
 #include "discovery/UPnPRegistration.h"
 #include "shell/Shell.h"
@@ -11,11 +12,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <signal.h>
 #include <unistd.h>
 #include <vector>
 
@@ -107,6 +110,33 @@ std::pair<double, double> Round(bool unregister)
     return {ours, theirs};
 }
 
+// 50 ports with "Both" while the gateway does not answer at all (frozen): one
+// discovery, then every row says why. upnpc doing the same is printed beside it.
+void NoGateway()
+{
+    QFile pidFile(qEnvironmentVariable("UPNP_GATEWAY_PIDFILE"));
+    const pid_t pid = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toInt() : 0;
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) {
+        std::fprintf(stderr, "bench upnp_no_gateway_50_ports_s skipped: cannot freeze the gateway\n");
+        return;
+    }
+    TSilentBusyWindow busy;
+    Larkspan::TUPnPPortsModel model;
+    Platform::TMiniUPnPGateway gateway({}, &Tamb::GetLocalAddress);
+    const double ours = Seconds([&] {
+        Larkspan::TUPnPRegistration(gateway, model, busy)
+            .RegisterPorts(false, Ports(), Larkspan::TUPnPChoice::Both, QStringLiteral("bench"));
+    });
+    QStringList arguments{QStringLiteral("-e"), QStringLiteral("bench"), QStringLiteral("-r")};
+    for (quint16 port : Ports()) {
+        arguments << QString::number(port) << QStringLiteral("TCP") << QString::number(port) << QStringLiteral("UDP");
+    }
+    const double theirs = Seconds([&] { Upnpc(arguments); });
+    ::kill(pid, SIGCONT);
+    std::printf("bench upnp_no_gateway_50_ports_s = %.3f s (goal 10) [upnpc: %.3f s]\n", ours, theirs);
+    std::fflush(stdout);
+}
+
 double MedianRatio(bool unregister)
 {
     std::vector<double> ratios;
@@ -145,6 +175,7 @@ int main(int argc, char** argv)
     const TFigure figures[] = {{"upnp_register_50_vs_upnpc_ratio", false},
                                {"upnp_unregister_50_vs_upnpc_ratio", true}};
     const QStringList wanted = QCoreApplication::arguments().mid(1);
+    const QString noGateway = QStringLiteral("upnp_no_gateway_50_ports_s");
     for (const TFigure& figure : figures) {
         if (!wanted.isEmpty() && !wanted.contains(QString::fromLatin1(figure.key))) {
             continue;
@@ -155,6 +186,14 @@ int main(int argc, char** argv)
         }
         std::printf("bench %s = %.3f ratio (goal 1.0)\n", figure.key, MedianRatio(figure.unregister));
         std::fflush(stdout);
+    }
+    if (wanted.isEmpty() || wanted.contains(noGateway)) {
+        if (qEnvironmentVariableIsSet("UPNP_GATEWAY_MISSING")) {
+            std::fprintf(stderr, "bench upnp_no_gateway_50_ports_s skipped: %s\n",
+                         qgetenv("UPNP_GATEWAY_MISSING").constData());
+        } else {
+            NoGateway();
+        }
     }
     return 0;
 }

@@ -1,179 +1,360 @@
 #include "platform/MiniUPnPGateway.h"
 
+#include <miniupnpc/igd_desc_parse.h>
 #include <miniupnpc/miniupnpc.h>
-#include <miniupnpc/upnpcommands.h>
-#include <miniupnpc/upnperrors.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/SsdpSearch.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
 namespace Platform {
 
-struct TMiniUPnPGateway::TFound {
-    UPNPUrls urls{};
-    IGDdatas data{};
+// The gateway's connection service, on the host and port its description
+// came from.
+class TUPnPDevice final {
+public:
+    QHostAddress address;
+    int port = 80;
+    QByteArray controlUrl;
+    QByteArray serviceType;
     QByteArray localAddress;
+    QString name; // for the log: address and SERVER header
+};
 
-    TFound() = default;
-    TFound(const TFound&) = delete;
-    TFound& operator=(const TFound&) = delete;
-    ~TFound() { FreeUPNPUrls(&urls); }
+struct TMiniUPnPGateway::TSoapResult {
+    TGatewayOutcome outcome;
+    TSoapAnswer answer;
 };
 
 namespace {
 
-// Discovery needs a datagram socket; without one there is no way to look for
-// a gateway at all, which is an error of its own rather than "no gateway".
-void RequireDatagramSocket()
+QString DeviceName(const QHostAddress& sender, const QByteArray& server)
 {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) {
-        throw EGatewayUnavailable(std::string("UPnP discovery cannot start: ") + std::strerror(errno));
+    QString name = QStringLiteral("the device at %1").arg(sender.toString());
+    if (!server.isEmpty()) {
+        name += QStringLiteral(" (%1)").arg(QString::fromLatin1(server.left(100)));
     }
-    ::close(probe);
+    return name;
+}
+
+QByteArray HostPort(const QHostAddress& address, int port)
+{
+    const QByteArray host = address.protocol() == QAbstractSocket::IPv6Protocol
+                                ? '[' + address.toString().toLatin1() + ']'
+                                : address.toString().toLatin1();
+    return host + ':' + QByteArray::number(port);
+}
+
+// Plain http on exactly `address` and `port`, without user information.
+bool SameEndpoint(const QUrl& url, const QHostAddress& address, int port)
+{
+    return url.isValid() && url.scheme() == QStringLiteral("http") && url.userInfo().isEmpty()
+           && QHostAddress(url.host()) == address && url.port(80) == port;
 }
 
 } // namespace
 
-QByteArray XmlEscaped(const QString& text)
+QByteArray NormalisedPathAndQuery(const QUrl& url)
 {
-    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&apos;")).toUtf8();
+    const QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+    QList<QByteArray> kept;
+    for (const QByteArray& segment : path.split('/')) {
+        const QByteArray decoded = QByteArray::fromPercentEncoding(segment);
+        if (decoded == "." || decoded.isEmpty()) {
+            continue;
+        }
+        if (decoded == "..") {
+            if (!kept.isEmpty()) {
+                kept.removeLast();
+            }
+            continue;
+        }
+        kept.append(segment);
+    }
+    QByteArray normalised = '/' + kept.join('/');
+    if (url.hasQuery()) {
+        normalised += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    }
+    return normalised;
 }
 
-TMiniUPnPGateway::TMiniUPnPGateway(TOptions options, TLocalAddress fallbackAddress)
+TMiniUPnPGateway::TMiniUPnPGateway(TOptions options, TLocalAddress fallbackAddress, TLog log)
     : m_options(std::move(options))
     , m_fallbackAddress(std::move(fallbackAddress))
+    , m_log(std::move(log))
 {
 }
 
 TMiniUPnPGateway::~TMiniUPnPGateway() = default;
 
-std::unique_ptr<TMiniUPnPGateway::TFound> TMiniUPnPGateway::LookUp() const
+void TMiniUPnPGateway::SetLog(TLog log)
 {
-    auto found = std::make_unique<TFound>();
-    char lanAddress[64] = {};
-    if (!m_options.rootDescriptionUrl.isEmpty()) {
-        if (UPNP_GetIGDFromUrl(m_options.rootDescriptionUrl.constData(), &found->urls, &found->data, lanAddress,
-                               sizeof lanAddress) != 1) {
-            return nullptr;
-        }
-    } else {
-        RequireDatagramSocket();
-        int error = 0;
-        UPNPDev* devices = upnpDiscover(m_options.discoveryMilliseconds, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2,
-                                        &error);
-        if (devices == nullptr) {
-            return nullptr;
-        }
-        const int kind = UPNP_GetValidIGD(devices, &found->urls, &found->data, lanAddress, sizeof lanAddress);
-        freeUPNPDevlist(devices);
-        // 1: connected IGD, 2: IGD not connected upstream; both take mappings.
-        if (kind != 1 && kind != 2) {
-            return nullptr;
-        }
+    std::lock_guard lock(m_mutex);
+    m_log = std::move(log);
+}
+
+void TMiniUPnPGateway::Warn(const QString& text) const
+{
+    if (m_log) {
+        m_log(QStringLiteral("UPnP: ") + text);
     }
-    // A description without a connection service leaves these empty; calls
-    // to such a "gateway" would be posted to its base URL, and miniupnpc
-    // takes any answer without an error code for success.
-    if (found->urls.controlURL == nullptr || found->urls.controlURL[0] == '\0'
-        || found->data.first.servicetype[0] == '\0' || found->data.first.controlurl[0] == '\0') {
+}
+
+void TMiniUPnPGateway::Forget()
+{
+    std::lock_guard lock(m_mutex);
+    m_looked = false;
+    m_device.reset();
+}
+
+std::unique_ptr<TUPnPDevice> TMiniUPnPGateway::TryDevice(const QHostAddress& sender, const QByteArray& location,
+                                                         const QByteArray& server,
+                                                         std::chrono::milliseconds budget,
+                                                         const std::atomic<bool>& cancelled,
+                                                         TGatewayOutcome& failure)
+{
+    const QString name = DeviceName(sender, server);
+    const auto refuse = [&](const QString& why) {
+        Warn(QStringLiteral("%1 was refused: %2").arg(name, why));
+        failure = TGatewayOutcome::Failure(QStringLiteral("refused %1: %2").arg(name, why));
+        return nullptr;
+    };
+    const QUrl described(QString::fromLatin1(location), QUrl::StrictMode);
+    const int port = described.port(80);
+    // A device names where its description is; it may only name itself.
+    if (sender.isNull() || !SameEndpoint(described, sender, port)) {
+        return refuse(QStringLiteral("its description is not on its own address (%1)")
+                          .arg(QString::fromLatin1(location.left(200))));
+    }
+    const QByteArray hostPort = HostPort(sender, port);
+    const QByteArray descriptionUrl = "http://" + hostPort + NormalisedPathAndQuery(described);
+    const TGatewayReply reply =
+        GatewayRequest(descriptionUrl, {}, {}, {budget, m_options.maxAnswerBytes}, cancelled);
+    if (reply.failure == TGatewayFailure::Cancelled) {
+        failure = TGatewayOutcome::Cancelled();
         return nullptr;
     }
-    found->localAddress = QByteArray(lanAddress);
+    if (reply.failure != TGatewayFailure::None || reply.status != 200) {
+        const QString why = reply.failure != TGatewayFailure::None ? FailureText(reply)
+                                                                   : QStringLiteral("HTTP error %1").arg(reply.status);
+        Warn(QStringLiteral("the description of %1 could not be read: %2").arg(name, why));
+        failure = TGatewayOutcome::Failure(why);
+        return nullptr;
+    }
+
+    IGDdatas data{};
+    parserootdesc(reply.body.constData(), static_cast<int>(reply.body.size()), &data);
+    if (data.first.controlurl[0] == '\0' || data.first.servicetype[0] == '\0') {
+        Warn(QStringLiteral("%1 describes no connection service").arg(name));
+        failure = TGatewayOutcome::Failure(QStringLiteral("no connection service in the gateway's description"));
+        return nullptr;
+    }
+    const QUrl base = data.urlbase[0] != '\0' ? QUrl(QString::fromLatin1(data.urlbase), QUrl::StrictMode)
+                                              : QUrl(QString::fromLatin1(descriptionUrl));
+    const QUrl control = base.resolved(QUrl(QString::fromLatin1(data.first.controlurl), QUrl::StrictMode));
+    if (!SameEndpoint(control, sender, port)) {
+        return refuse(QStringLiteral("its control URL is elsewhere (%1)")
+                          .arg(QString::fromLatin1(QByteArray(data.first.controlurl).left(200))));
+    }
+    auto device = std::make_unique<TUPnPDevice>();
+    device->address = sender;
+    device->port = port;
+    device->controlUrl = "http://" + hostPort + NormalisedPathAndQuery(control);
+    device->serviceType = QByteArray(data.first.servicetype);
+    device->localAddress = reply.localAddress;
+    device->name = name;
+    return device;
+}
+
+std::unique_ptr<TUPnPDevice> TMiniUPnPGateway::LookUp(const std::atomic<bool>& cancelled, TGatewayOutcome& failure)
+{
+    failure = TGatewayOutcome::Failure(QStringLiteral("no gateway answered"));
+    if (!m_options.rootDescriptionUrl.isEmpty()) {
+        const QUrl url(QString::fromLatin1(m_options.rootDescriptionUrl), QUrl::StrictMode);
+        return TryDevice(QHostAddress(url.host()), m_options.rootDescriptionUrl, {}, m_options.timeout, cancelled,
+                         failure);
+    }
+    // Devices answering late, or many slow ones, get only what is left of
+    // the discovery's time (a little at least, so a late answer can be read).
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + m_options.timeout;
+    const auto budget = [&end] {
+        constexpr std::chrono::milliseconds kLeast{500};
+        return std::max(kLeast, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
+    };
+    std::unique_ptr<TUPnPDevice> found;
+    const TSsdpEnd searched = SearchGateways(m_options.timeout, cancelled, [&](const TSsdpAnswer& answer) {
+        found = TryDevice(answer.sender, answer.location, answer.server, budget(), cancelled, failure);
+        return found != nullptr || cancelled.load();
+    });
+    if (searched == TSsdpEnd::Cancelled || cancelled.load()) {
+        failure = TGatewayOutcome::Cancelled();
+        return nullptr;
+    }
     return found;
 }
 
-bool TMiniUPnPGateway::WithGateway(const std::function<int(const TFound&)>& command)
+const TUPnPDevice* TMiniUPnPGateway::Device(const std::atomic<bool>& cancelled, TGatewayOutcome& failure)
+{
+    if (!m_looked) {
+        TGatewayOutcome absence;
+        std::unique_ptr<TUPnPDevice> device = LookUp(cancelled, absence);
+        if (absence.cancelled) {
+            failure = absence; // a cancelled search tells nothing: not remembered
+            return nullptr;
+        }
+        m_device = std::move(device);
+        m_absence = absence;
+        m_looked = true;
+    }
+    if (!m_device) {
+        failure = m_absence;
+    }
+    return m_device.get();
+}
+
+TMiniUPnPGateway::TSoapResult TMiniUPnPGateway::Call(const TUPnPDevice& device, const QByteArray& action,
+                                                     const TSoapArguments& arguments,
+                                                     const std::atomic<bool>& cancelled) const
+{
+    TSoapResult result;
+    const TGatewayReply reply =
+        GatewayRequest(device.controlUrl, device.serviceType + '#' + action,
+                       SoapEnvelope(device.serviceType, action, arguments),
+                       {m_options.timeout, m_options.maxAnswerBytes}, cancelled);
+    if (reply.failure == TGatewayFailure::Cancelled) {
+        result.outcome = TGatewayOutcome::Cancelled();
+        return result;
+    }
+    if (reply.failure != TGatewayFailure::None) {
+        result.outcome = TGatewayOutcome::Failure(FailureText(reply));
+        return result;
+    }
+    result.answer = ReadSoapAnswer(reply.status, reply.body, action);
+    result.outcome = result.answer.ok ? TGatewayOutcome::Success() : TGatewayOutcome::Failure(result.answer.reason);
+    return result;
+}
+
+TGatewayOutcome TMiniUPnPGateway::Command(const QByteArray& action,
+                                          const std::function<TSoapArguments(const TUPnPDevice&)>& arguments,
+                                          const std::atomic<bool>& cancelled)
 {
     std::lock_guard lock(m_mutex);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const bool remembered = m_found != nullptr;
-        if (!remembered) {
-            m_found = LookUp();
-            if (m_found == nullptr) {
-                return false;
-            }
-        }
-        const int result = command(*m_found);
-        if (result == UPNPCOMMAND_SUCCESS) {
-            return true;
-        }
-        if (result != UPNPCOMMAND_HTTP_ERROR) {
-            return false; // the gateway answered and refused
-        }
-        // Unreachable: forget it; a remembered one is looked up again once.
-        m_found.reset();
-        if (!remembered) {
-            return false;
-        }
+    TGatewayOutcome failure;
+    const TUPnPDevice* device = Device(cancelled, failure);
+    if (device == nullptr) {
+        return failure;
     }
-    return false;
+    return Call(*device, action, arguments(*device), cancelled).outcome;
 }
 
-bool TMiniUPnPGateway::AddMapping(quint16 port, const QString& protocol, const QString& description)
+TGatewayOutcome TMiniUPnPGateway::AddMapping(quint16 port, const QString& protocol, const QString& description,
+                                             const std::atomic<bool>& cancelled)
 {
-    const QByteArray portText = QByteArray::number(port);
-    const QByteArray protocolText = protocol.toLatin1();
-    const QByteArray descriptionText = XmlEscaped(description);
-    return WithGateway([&](const TFound& gateway) {
+    const QString portText = QString::number(port);
+    return Command("AddPortMapping", [&](const TUPnPDevice& device) {
         // The address that reached the gateway is the one to forward to; the
         // first adapter may be a VPN, bridge or virtual one.
-        QByteArray client = gateway.localAddress;
+        QString client = QString::fromLatin1(device.localAddress);
         if (client.isEmpty() && m_fallbackAddress) {
-            client = m_fallbackAddress().toLatin1();
+            client = m_fallbackAddress();
         }
-        return UPNP_AddPortMapping(gateway.urls.controlURL, gateway.data.first.servicetype, portText.constData(),
-                                   portText.constData(), client.constData(), descriptionText.constData(),
-                                   protocolText.constData(), nullptr, "0");
-    });
+        return TSoapArguments{{"NewRemoteHost", {}},
+                              {"NewExternalPort", portText},
+                              {"NewProtocol", protocol},
+                              {"NewInternalPort", portText},
+                              {"NewInternalClient", client},
+                              {"NewEnabled", QStringLiteral("1")},
+                              {"NewPortMappingDescription", description},
+                              {"NewLeaseDuration", QStringLiteral("0")}};
+    }, cancelled);
 }
 
-bool TMiniUPnPGateway::DeleteMapping(quint16 port, const QString& protocol)
+TGatewayOutcome TMiniUPnPGateway::DeleteMapping(quint16 port, const QString& protocol,
+                                                const std::atomic<bool>& cancelled)
 {
-    const QByteArray portText = QByteArray::number(port);
-    const QByteArray protocolText = protocol.toLatin1();
-    return WithGateway([&](const TFound& gateway) {
-        return UPNP_DeletePortMapping(gateway.urls.controlURL, gateway.data.first.servicetype, portText.constData(),
-                                      protocolText.constData(), nullptr);
-    });
+    const QString portText = QString::number(port);
+    return Command("DeletePortMapping", [&](const TUPnPDevice&) {
+        return TSoapArguments{{"NewRemoteHost", {}}, {"NewExternalPort", portText}, {"NewProtocol", protocol}};
+    }, cancelled);
 }
 
-std::optional<TGatewayMappings> TMiniUPnPGateway::ListMappings()
+TGatewayListing TMiniUPnPGateway::ListMappings(const std::atomic<bool>& cancelled)
 {
-    // Bounded: a gateway that never ends its list cannot hold the caller.
-    constexpr int kMostMappings = 4096;
-    std::optional<TGatewayMappings> listed;
-    WithGateway([&](const TFound& gateway) {
-        char externalAddress[40] = {};
-        const int result =
-            UPNP_GetExternalIPAddress(gateway.urls.controlURL, gateway.data.first.servicetype, externalAddress);
-        if (result != UPNPCOMMAND_SUCCESS) {
-            return result;
+    std::lock_guard lock(m_mutex);
+    TGatewayListing listing;
+    const TUPnPDevice* device = Device(cancelled, listing.outcome);
+    if (device == nullptr) {
+        return listing;
+    }
+    const TSoapResult address = Call(*device, "GetExternalIPAddress", {}, cancelled);
+    if (!address.outcome.ok) {
+        listing.outcome = address.outcome;
+        return listing;
+    }
+    listing.state.externalAddress = address.answer.values.value(QStringLiteral("NewExternalIPAddress")).left(64);
+
+    const auto entry = [&](qint64 index) {
+        return Call(*device, "GetGenericPortMappingEntry", TSoapArguments{{"NewPortMappingIndex", QString::number(index)}},
+                    cancelled);
+    };
+    // The end of the list is the first index the gateway refuses with a fault.
+    const auto pastTheEnd = [](const TSoapResult& result) {
+        return !result.outcome.ok && !result.outcome.cancelled && result.answer.errorCode >= 0;
+    };
+    for (int index = 0; index < m_options.mostListed; ++index) {
+        const TSoapResult result = entry(index);
+        if (pastTheEnd(result)) {
+            listing.outcome = TGatewayOutcome::Success();
+            return listing;
         }
-        TGatewayMappings state;
-        state.externalAddress = QString::fromLatin1(externalAddress);
-        for (int i = 0; i < kMostMappings; ++i) {
-            char externalPort[6] = {}, client[40] = {}, internalPort[6] = {}, protocol[4] = {};
-            char description[80] = {}, enabled[6] = {}, remoteHost[64] = {}, duration[16] = {};
-            const QByteArray index = QByteArray::number(i);
-            if (UPNP_GetGenericPortMappingEntry(gateway.urls.controlURL, gateway.data.first.servicetype,
-                                                index.constData(), externalPort, client, internalPort, protocol,
-                                                description, enabled, remoteHost, duration)
-                != UPNPCOMMAND_SUCCESS) {
-                break; // past the last entry
-            }
-            state.mappings.append({QString::fromLatin1(protocol), static_cast<quint16>(std::atoi(externalPort)),
-                                   QString::fromLatin1(client), static_cast<quint16>(std::atoi(internalPort)),
-                                   QString::fromUtf8(description)});
+        if (!result.outcome.ok) {
+            listing.outcome = result.outcome;
+            return listing;
         }
-        listed = std::move(state);
-        return UPNPCOMMAND_SUCCESS;
-    });
-    return listed;
+        const QMap<QString, QString>& v = result.answer.values;
+        listing.state.mappings.append({v.value(QStringLiteral("NewProtocol")).left(8),
+                                       static_cast<quint16>(v.value(QStringLiteral("NewExternalPort")).toUInt()),
+                                       v.value(QStringLiteral("NewInternalClient")).left(64),
+                                       static_cast<quint16>(v.value(QStringLiteral("NewInternalPort")).toUInt()),
+                                       v.value(QStringLiteral("NewPortMappingDescription")).left(256)});
+    }
+    // More than are listed: learn how many by doubling, then halving, the
+    // step past the last index known to exist.
+    qint64 known = m_options.mostListed - 1;
+    qint64 step = 1;
+    qint64 beyond = -1;
+    constexpr qint64 kFurthest = qint64(1) << 32;
+    while (known + step < kFurthest) {
+        const TSoapResult result = entry(known + step);
+        if (pastTheEnd(result)) {
+            beyond = known + step;
+            break;
+        }
+        if (!result.outcome.ok) {
+            listing.outcome = result.outcome.cancelled ? result.outcome : TGatewayOutcome::Success();
+            listing.state.notShown = -1;
+            return listing;
+        }
+        known += step;
+        step *= 2;
+    }
+    while (beyond > known + 1) {
+        const qint64 middle = known + (beyond - known) / 2;
+        const TSoapResult result = entry(middle);
+        if (pastTheEnd(result)) {
+            beyond = middle;
+        } else if (result.outcome.ok) {
+            known = middle;
+        } else {
+            listing.outcome = result.outcome.cancelled ? result.outcome : TGatewayOutcome::Success();
+            listing.state.notShown = -1;
+            return listing;
+        }
+    }
+    listing.outcome = TGatewayOutcome::Success();
+    listing.state.notShown = beyond < 0 ? -1 : beyond - m_options.mostListed;
+    return listing;
 }
 
 } // namespace Platform

@@ -35,15 +35,17 @@ QString RequireKnown(TNetworkProtocol protocol)
 
 } // namespace
 
-bool AddPortMapping(Platform::IPortMappingGateway& gateway, quint16 port, TNetworkProtocol protocol,
-                    const QString& description)
+Platform::TGatewayOutcome AddPortMapping(Platform::IPortMappingGateway& gateway, quint16 port,
+                                         TNetworkProtocol protocol, const QString& description,
+                                         const std::atomic<bool>& cancelled)
 {
-    return gateway.AddMapping(port, RequireKnown(protocol), description);
+    return gateway.AddMapping(port, RequireKnown(protocol), description, cancelled);
 }
 
-bool RemovePortMapping(Platform::IPortMappingGateway& gateway, quint16 port, TNetworkProtocol protocol)
+Platform::TGatewayOutcome RemovePortMapping(Platform::IPortMappingGateway& gateway, quint16 port,
+                                            TNetworkProtocol protocol, const std::atomic<bool>& cancelled)
 {
-    return gateway.DeleteMapping(port, RequireKnown(protocol));
+    return gateway.DeleteMapping(port, RequireKnown(protocol), cancelled);
 }
 
 QString GetLocalAddress()

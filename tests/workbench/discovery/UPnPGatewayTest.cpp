@@ -70,8 +70,9 @@ protected:
     {
         if (qEnvironmentVariableIsSet("UPNP_ROOT_DESCRIPTION")) {
             // Discovery (SSDP) inside the private namespaces, as the program does.
-            s_gateway = std::make_unique<Platform::TMiniUPnPGateway>(Platform::TMiniUPnPGateway::TOptions{},
-                                                                     &Tamb::GetLocalAddress);
+            Platform::TMiniUPnPGateway::TOptions options;
+            options.timeout = std::chrono::seconds(4);
+            s_gateway = std::make_unique<Platform::TMiniUPnPGateway>(options, &Tamb::GetLocalAddress);
         }
     }
     static void TearDownTestSuite() { s_gateway.reset(); }
@@ -162,8 +163,10 @@ TEST_F(UPnPGatewayTest, BothOnTwoPortsGivesFourRowsInOrderAndReRegisteringKeepsA
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(m_model.Record(row).added, added[row]);
     }
-    const auto held = s_gateway->ListMappings();
-    ASSERT_TRUE(held.has_value());
+    const std::atomic<bool> running{false};
+    const Platform::TGatewayListing listing = s_gateway->ListMappings(running);
+    ASSERT_TRUE(listing.outcome.ok) << listing.outcome.reason.toStdString();
+    const Platform::TGatewayMappings* held = &listing.state;
     QStringList heldKeys;
     for (const Platform::TGatewayMapping& m : held->mappings) {
         if (m.externalPort == 6000 || m.externalPort == 6001) {
@@ -182,8 +185,9 @@ TEST_F(UPnPGatewayTest, BothOnTwoPortsGivesFourRowsInOrderAndReRegisteringKeepsA
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(Row(row).mid(3, 2), (QStringList{"SUCCESS", "- Unregister"}));
     }
-    const auto listed = s_gateway->ListMappings();
-    ASSERT_TRUE(listed.has_value());
+    const Platform::TGatewayListing after = s_gateway->ListMappings(running);
+    ASSERT_TRUE(after.outcome.ok) << after.outcome.reason.toStdString();
+    const Platform::TGatewayMappings* listed = &after.state;
     EXPECT_EQ(listed->externalAddress, QStringLiteral("11.77.0.2"));
     EXPECT_FALSE(std::any_of(listed->mappings.begin(), listed->mappings.end(),
                              [](const Platform::TGatewayMapping& m) { return m.externalPort == 6000; }));
@@ -200,14 +204,17 @@ TEST_F(UPnPGatewayTest, RefusedCallsGiveFailure)
         bool unregister;
         quint16 port;
         const char* modification;
+        const char* reason;
     };
-    // 80 is denied by the gateway's rules (606); port 0 is an invalid argument (402).
-    const TCase cases[] = {{false, 80, "+ Register"}, {true, 0, "- Unregister"}};
+    // 80 is denied by the gateway's rules; port 0 is an invalid argument.
+    const TCase cases[] = {{false, 80, "+ Register", "UPnP error 606"}, {true, 0, "- Unregister", "UPnP error 402"}};
     for (const TCase& c : cases) {
         m_model.Clear();
         Register(c.unregister, {c.port}, TUPnPChoice::TCP, QStringLiteral("refused"));
         ASSERT_EQ(m_model.Count(), 1);
         EXPECT_EQ(Row(0).mid(3, 2), (QStringList{"FAILURE", QString::fromLatin1(c.modification)})) << c.port;
+        EXPECT_TRUE(m_model.Record(0).reason.startsWith(QString::fromLatin1(c.reason)))
+            << m_model.Record(0).reason.toStdString();
     }
     EXPECT_FALSE(GatewayMappings().contains(QStringLiteral("80/TCP")));
 }
@@ -246,13 +253,17 @@ TEST_F(UPnPGatewayTest, CancelDuringTheThirdOfTenPortsStopsAfterIt)
     Register(false, ports, TUPnPChoice::TCP, QStringLiteral("cancel"), busy);
     EXPECT_EQ(busy.closed, 1);
     ASSERT_EQ(m_model.Count(), 3);
+    // The third may have been cut short by the Cancel; then its row says so.
+    const bool thirdCut = m_model.Record(2).reason == QStringLiteral("cancelled");
     EXPECT_TRUE(busy.events[3].startsWith(
         QStringLiteral("update Please wait until all the UPnP gateways have been established.\n\n"
                        "Registering port 6202 (TCP)...|0.3")))
         << busy.events[3].toStdString();
     const auto mappings = GatewayMappings();
     for (quint16 port = 6200; port < 6210; ++port) {
-        EXPECT_EQ(mappings.contains(QStringLiteral("%1/TCP").arg(port)), port < 6203) << port;
+        if (port != 6202 || !thirdCut) {
+            EXPECT_EQ(mappings.contains(QStringLiteral("%1/TCP").arg(port)), port < 6203) << port;
+        }
     }
 }
 
@@ -270,15 +281,15 @@ TEST_F(UPnPGatewayTest, FrozenGatewayGivesFailureAndIsFoundAgainOnceItRuns)
     ASSERT_EQ(m_model.Count(), 3);
     EXPECT_EQ(Row(0)[3], QStringLiteral("SUCCESS"));
     EXPECT_EQ(Row(1)[3], QStringLiteral("FAILURE"));
-    EXPECT_EQ(Row(2)[3], QStringLiteral("SUCCESS"));
+    EXPECT_EQ(m_model.Record(1).reason, QStringLiteral("no gateway answered"));
+    EXPECT_EQ(Row(2)[3], QStringLiteral("SUCCESS")) << m_model.Record(2).reason.toStdString();
     EXPECT_TRUE(GatewayMappings().contains(QStringLiteral("6402/TCP")));
 }
 
 TEST_F(UPnPGatewayTest, NoGatewayGivesFailureRows)
 {
     // Nothing listens there: the lookup fails like a network without a gateway.
-    Platform::TMiniUPnPGateway none({QByteArrayLiteral("http://127.0.0.1:9/rootDesc.xml"), 2000},
-                                    &Tamb::GetLocalAddress);
+    Platform::TMiniUPnPGateway none({QByteArrayLiteral("http://127.0.0.1:9/rootDesc.xml")}, &Tamb::GetLocalAddress);
     TRecordingBusyWindow busy;
     TUPnPRegistration(none, m_model, busy).RegisterPorts(false, {6300}, TUPnPChoice::Both, QStringLiteral("none"));
     ASSERT_EQ(m_model.Count(), 2);

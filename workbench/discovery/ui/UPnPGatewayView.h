@@ -15,7 +15,8 @@ namespace Larkspan {
 class IShell;
 
 // "Gateway mappings": what the gateway itself holds (every mapping, whoever
-// made it) and its external address, read again by Refresh.
+// made it) and its external address, read again by Refresh (which can be
+// cancelled). Long lists are capped; a note says how much was left out.
 class TUPnPGatewayView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TUPnPGatewayView)
@@ -31,6 +32,8 @@ private:
     QLabel* m_address;
     QStandardItemModel* m_mappings;
     QTreeView* m_list;
+    // How many entries the capped list leaves out.
+    QLabel* m_note;
 };
 
 } // namespace Larkspan

@@ -164,7 +164,8 @@ void TUPnPTab::ButtonClick(bool unregister)
                != TPromptAnswer::Yes) {
         return;
     }
-    const TFallible<TPortList> ports = ParsePortRanges(m_portRanges->text());
+    // A reversed range would register nothing without a word; it is refused.
+    const TFallible<TPortList> ports = ParsePortRanges(m_portRanges->text(), TReversedRange::Refuse);
     if (!ports) {
         m_shell.Prompts().Error(ports.Message());
         return;
@@ -228,7 +229,10 @@ void TUPnPTab::ShowPopup(const QPoint& position)
 void TUPnPTab::RegisterPorts(bool unregister, const TPortList& ports, TUPnPChoice choice,
                              const QString& description)
 {
-    TUPnPRegistration(m_gateway, *m_ports, m_shell.PleaseWait()).RegisterPorts(unregister, ports, choice, description);
+    IShell& shell = m_shell;
+    TUPnPRegistration(m_gateway, *m_ports, m_shell.PleaseWait(),
+                      [&shell](const QString& text, TLogLevel level) { shell.AddLog(text, level); })
+        .RegisterPorts(unregister, ports, choice, description);
 }
 
 } // namespace Larkspan

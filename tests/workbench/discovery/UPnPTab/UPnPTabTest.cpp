@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -35,22 +36,29 @@ namespace {
 // `holdFirst` is set, the first call waits until Release().
 class TRecordingGateway final : public Platform::IPortMappingGateway {
 public:
-    bool AddMapping(quint16 port, const QString& protocol, const QString& description) override
+    Platform::TGatewayOutcome AddMapping(quint16 port, const QString& protocol, const QString& description,
+                                         const std::atomic<bool>& cancelled) override
     {
-        return Call(QStringLiteral("add %1 %2 %3").arg(port).arg(protocol, description));
+        return Call(QStringLiteral("add %1 %2 %3").arg(port).arg(protocol, description), cancelled);
     }
-    bool DeleteMapping(quint16 port, const QString& protocol) override
+    Platform::TGatewayOutcome DeleteMapping(quint16 port, const QString& protocol,
+                                            const std::atomic<bool>& cancelled) override
     {
-        return Call(QStringLiteral("delete %1 %2").arg(port).arg(protocol));
+        return Call(QStringLiteral("delete %1 %2").arg(port).arg(protocol), cancelled);
     }
 
-    std::optional<Platform::TGatewayMappings> ListMappings() override
+    Platform::TGatewayListing ListMappings(const std::atomic<bool>& cancelled) override
     {
-        Call(QStringLiteral("list"));
-        return Platform::TGatewayMappings{QStringLiteral("11.77.0.2"),
-                                          {{QStringLiteral("TCP"), 8080, QStringLiteral("10.77.0.2"), 8080,
-                                            QStringLiteral("web")}}};
+        const Platform::TGatewayOutcome outcome = Call(QStringLiteral("list"), cancelled);
+        if (!outcome.ok) {
+            return {outcome, {}};
+        }
+        return {Platform::TGatewayOutcome::Success(),
+                {QStringLiteral("11.77.0.2"),
+                 {{QStringLiteral("TCP"), 8080, QStringLiteral("10.77.0.2"), 8080, QStringLiteral("web")}},
+                 95904}};
     }
+    void Forget() override {}
 
     QStringList Calls()
     {
@@ -75,14 +83,17 @@ public:
     }
 
 private:
-    bool Call(const QString& call)
+    // A held call ends when released or cancelled.
+    Platform::TGatewayOutcome Call(const QString& call, const std::atomic<bool>& cancelled)
     {
         std::unique_lock lock(m_mutex);
         m_calls.append(call);
         m_holding = m_hold;
-        m_released.wait(lock, [this] { return !m_hold; });
+        while (m_hold && !cancelled.load()) {
+            m_released.wait_for(lock, std::chrono::milliseconds(10));
+        }
         m_holding = false;
-        return true;
+        return m_hold ? Platform::TGatewayOutcome::Cancelled() : Platform::TGatewayOutcome::Success();
     }
 
     std::mutex m_mutex;
@@ -169,7 +180,7 @@ private slots:
         QCOMPARE(Control<QPushButton>("Button39")->text(), QStringLiteral("Un-Register"));
         QCOMPARE(Control<QPushButton>("Button41")->text(), QStringLiteral("Clear ports list"));
         auto* list = Control<QTreeView>("ListUPnPOpenedPorts");
-        QCOMPARE(list->model()->columnCount(), 7);
+        QCOMPARE(list->model()->columnCount(), 8);
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     }
 
@@ -285,11 +296,14 @@ private slots:
             }
             poll.stop();
             shown = busy.Window()->findChild<QLabel*>(QStringLiteral("PleaseWaitDescription"))->text();
+            // Cancel ends the held call itself.
             busy.Window()->findChild<QPushButton*>(QStringLiteral("PleaseWaitCancel"))->click();
-            m_gateway->Release();
         });
         poll.start(5);
         Click("Button38");
+        m_gateway->Release();
+        QCOMPARE(RowTexts(), QStringList{QStringLiteral("1000 TCP d FAILURE")});
+        QCOMPARE(m_tab->Ports().Record(0).reason, QStringLiteral("cancelled"));
         QCOMPARE(shown, QStringLiteral("Please wait until all the UPnP gateways have been established.\n\n"
                                        "Registering port 1000 (TCP)..."));
         QCOMPARE(m_gateway->Calls(), QStringList{QStringLiteral("add 1000 TCP d")});
@@ -329,6 +343,49 @@ private slots:
             cells.append(listed->index(0, column).data().toString());
         }
         QCOMPARE(cells, (QStringList{"TCP", "8080", "10.77.0.2", "8080", "web"}));
+        QCOMPARE(Control<QLabel>("UPnPGatewayNote")->text(), QStringLiteral("%1 more entries not shown")
+                                                                  .arg(QLocale().toString(95904)));
+    }
+
+    void refreshTakesCancelWhileTheGatewayIsBusy()
+    {
+        m_gateway->HoldFirst();
+        QTimer poll;
+        int rounds = 0;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto& busy = static_cast<TFormPleaseWait&>(m_main->PleaseWait());
+            if (++rounds > 2000) { // bounded: the test fails below instead of hanging
+                m_gateway->Release();
+                poll.stop();
+                return;
+            }
+            if (busy.Window() != nullptr && m_gateway->Holding()) {
+                poll.stop();
+                busy.Window()->findChild<QPushButton*>(QStringLiteral("PleaseWaitCancel"))->click();
+            }
+        });
+        poll.start(5);
+        Control<QPushButton>("UPnPGatewayRefresh")->click();
+        m_gateway->Release();
+        QCOMPARE(Control<QLabel>("UPnPExternalAddress")->text(), QStringLiteral("External address: cancelled"));
+        QCOMPARE(Control<QTreeView>("UPnPGatewayList")->model()->rowCount(), 0);
+        QCOMPARE(static_cast<TFormPleaseWait&>(m_main->PleaseWait()).Window(), nullptr);
+    }
+
+    void reversedRangeShowsTheParsersMessageAndSendsNothing()
+    {
+        Control<QLineEdit>("Edit6")->setText(QStringLiteral("d"));
+        for (const QString& text : {QStringLiteral("100-90"), QStringLiteral("1, 5-3")}) {
+            Control<QLineEdit>("Edit7")->setText(text);
+            Click("Button38");
+        }
+        QVERIFY(m_gateway->Calls().isEmpty());
+        QCOMPARE(m_prompts->Asked().size(), size_t(2));
+        QCOMPARE(m_prompts->Asked()[0].kind, TKind::Error);
+        QCOMPARE(m_prompts->Asked()[0].text, QStringLiteral("Invalid port/port range \"100-90\". Ports must be a "
+                                                            "integer value from 0 to 65535"));
+        QCOMPARE(m_prompts->Asked()[1].text, QStringLiteral("Invalid port/port range \"5-3\". Ports must be a "
+                                                            "integer value from 0 to 65535"));
     }
 
     void statusCellIsDrawnInItsColour()
