@@ -19,7 +19,12 @@
 #include "shell/ui/UISettings.h"
 #include "shell/ui/UISources.h"
 #include "shell/ui/UISplashScreen.h"
+#include "sockets/ui/PacketLists.h"
+#include "sockets/ui/TCPClientTab.h"
 #include "sockets/ui/TCPServerTab.h"
+#include "sockets/ui/UDPClientTab.h"
+#include "sockets/ui/UDPServerTab.h"
+#include "sockets/ui/WebSocketTab.h"
 #include "sockets/ui/UIAwaitConnect.h"
 #include "sockets/ui/UIServerReply.h"
 #include "tools/ui/UIEditor.h"
@@ -49,9 +54,13 @@ namespace {
 // A gateway that is never reached: the tab is only looked at.
 class TIdleGateway final : public Platform::IPortMappingGateway {
 public:
-    bool AddMapping(quint16, const QString&, const QString&) override { return false; }
-    bool DeleteMapping(quint16, const QString&) override { return false; }
-    std::optional<Platform::TGatewayMappings> ListMappings() override { return std::nullopt; }
+    Platform::TGatewayOutcome AddMapping(quint16, const QString&, const QString&, const std::atomic<bool>&) override
+    {
+        return {};
+    }
+    Platform::TGatewayOutcome DeleteMapping(quint16, const QString&, const std::atomic<bool>&) override { return {}; }
+    Platform::TGatewayListing ListMappings(const std::atomic<bool>&) override { return {}; }
+    void Forget() override {}
 };
 
 // The controls that hold a value of their own: fields, number boxes, combo
@@ -162,11 +171,25 @@ private:
         tcpArea->layout()->addWidget(new TTCPServerTab(*m_main, m_main->StopAllRegistry(),
                                                        *m_main->RequestList(TToolTab::TcpServer),
                                                        m_main->ConfigPanels(TToolTab::TcpServer), tcpArea));
+        AddSocketTab<TUDPServerTab>(TToolTab::UdpServer);
+        AddSocketTab<TTCPClientTab>(TToolTab::TcpClient);
+        AddSocketTab<TUDPClientTab>(TToolTab::UdpClient);
+        AddSocketTab<TWebSocketTab>(TToolTab::WebSockets);
         auto* upnpArea = m_main->WorkArea(TToolTab::Upnp);
-        upnpArea->layout()->addWidget(new TUPnPTab(*m_main, m_gateway, upnpArea));
+        upnpArea->layout()->addWidget(
+            new TUPnPTab(*m_main, m_gateway, m_main->ConfigPanels(TToolTab::Upnp), upnpArea));
         auto* scanArea = m_main->WorkArea(TToolTab::PortScanner);
-        scanArea->layout()->addWidget(
-            new TPortScanTab(*m_main, m_main->StopAllRegistry(), [this] { return &m_main->MacVendorTable(); }, scanArea));
+        scanArea->layout()->addWidget(new TPortScanTab(*m_main, m_main->StopAllRegistry(),
+                                                       [this] { return &m_main->MacVendorTable(); },
+                                                       m_main->ConfigPanels(TToolTab::PortScanner), scanArea));
+    }
+
+    template <typename TTab>
+    void AddSocketTab(TToolTab tab)
+    {
+        auto* area = m_main->WorkArea(tab);
+        area->layout()->addWidget(new TTab(*m_main, m_main->StopAllRegistry(), *m_main->RequestList(tab),
+                                           m_main->ConfigPanels(tab), area));
     }
 
     void ExpectNoFaults(int atLeast)
@@ -182,12 +205,15 @@ private slots:
         m_checked = 0;
         m_prompts = std::make_unique<TScriptedPrompts>();
         m_main = std::make_unique<TMain>(m_prompts.get());
+        CreatePacketLists(*m_main);
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     }
 
     void cleanup()
     {
+        // Tools stop before the window frees their packet lists.
+        m_main->StopAll();
         m_main.reset();
         m_prompts.reset();
     }

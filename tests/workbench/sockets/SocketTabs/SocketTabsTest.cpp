@@ -11,6 +11,7 @@
 #include "shell/ui/shared/Console.h"
 #include "sockets/RequestList.h"
 #include "sockets/UdpServerConnection.h"
+#include "sockets/ui/PacketLists.h"
 #include "sockets/ui/TCPClientTab.h"
 #include "sockets/ui/UDPClientTab.h"
 #include "sockets/ui/UDPServerTab.h"
@@ -95,6 +96,7 @@ private slots:
     {
         m_prompts = std::make_unique<TScriptedPrompts>();
         m_main = std::make_unique<TMain>(m_prompts.get());
+        CreatePacketLists(*m_main);
         m_udpServer = AddTab<TUDPServerTab>(TToolTab::UdpServer);
         m_tcpClient = AddTab<TTCPClientTab>(TToolTab::TcpClient);
         m_udpClient = AddTab<TUDPClientTab>(TToolTab::UdpClient);

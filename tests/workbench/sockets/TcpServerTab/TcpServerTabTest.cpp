@@ -284,7 +284,8 @@ private slots:
         QCOMPARE(m_prompts->Asked().size(), 2u);
         QCOMPARE(m_prompts->Asked()[1].kind, TKind::Error);
         QVERIFY(m_prompts->Asked()[1].text.contains(QStringLiteral("odd number of digits")));
-        QCOMPARE(record->BytesSent(), 8u);
+        // Counted once the sender thread's write went through.
+        QTRY_COMPARE(record->BytesSent(), 8u);
 
         // "Send to all" takes the page's text, lines joined by CR LF without a final one.
         Control<QCheckBox>("CheckBoxHexSend")->setChecked(false);

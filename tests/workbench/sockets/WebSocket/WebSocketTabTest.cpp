@@ -15,6 +15,7 @@
 #include "shell/ui/UIPleaseWait.h"
 #include "shell/ui/shared/Console.h"
 #include "sockets/RequestList.h"
+#include "sockets/ui/PacketLists.h"
 #include "sockets/ui/PacketListView.h"
 #include "sockets/ui/WebSocketTab.h"
 
@@ -107,6 +108,7 @@ private slots:
     {
         m_prompts = std::make_unique<TScriptedPrompts>();
         m_main = std::make_unique<TMain>(m_prompts.get());
+        CreatePacketLists(*m_main);
         QWidget* area = m_main->WorkArea(TToolTab::WebSockets);
         m_tab = new TWebSocketTab(*m_main, m_main->StopAllRegistry(), Packets(),
                                   m_main->ConfigPanels(TToolTab::WebSockets), area);
