@@ -8,6 +8,7 @@
 #include "shell/ui/shared/ConsoleBox.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/ui/PacketListView.h"
+#include "sockets/ui/PortMapperPanel.h"
 #include "sockets/ByteSize.h"
 #include "sockets/PacketExport.h"
 #include "sockets/PayloadText.h"
@@ -69,6 +70,10 @@ TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
     if (configPanels != nullptr && configPanels->layout() != nullptr) {
         configPanels->layout()->addWidget(m_settings);
     }
+    m_mapperPanel = std::make_unique<TTCPMapperPanel>(shell, stopAll, *this, *m_server);
+    if (configPanels != nullptr && configPanels->layout() != nullptr) {
+        configPanels->layout()->addWidget(m_mapperPanel->Panel());
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +112,7 @@ TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
 TTCPServerTab::~TTCPServerTab()
 {
     // Workers still write to the console while they end.
+    m_mapperPanel.reset();
     m_server.reset();
     delete m_settings.data(); // lives in the configuration column, unless that went first
 

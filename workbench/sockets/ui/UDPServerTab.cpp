@@ -15,6 +15,7 @@
 #include "sockets/UdpServerConnection.h"
 #include "sockets/ui/ConnectionListView.h"
 #include "sockets/ui/PacketListView.h"
+#include "sockets/ui/PortMapperPanel.h"
 #include "sockets/ui/SocketTabParts.h"
 #include "sockets/ui/UIServerReply.h"
 
@@ -52,6 +53,10 @@ TUDPServerTab::TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
     if (configPanels != nullptr && configPanels->layout() != nullptr) {
         configPanels->layout()->addWidget(m_settings);
     }
+    m_mapperPanel = std::make_unique<TUDPMapperPanel>(shell, stopAll, *this, *m_server);
+    if (configPanels != nullptr && configPanels->layout() != nullptr) {
+        configPanels->layout()->addWidget(m_mapperPanel->Panel());
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,6 +86,7 @@ TUDPServerTab::TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
 
 TUDPServerTab::~TUDPServerTab()
 {
+    m_mapperPanel.reset();
     m_server.reset();
     delete m_settings.data(); // lives in the configuration column, unless that went first
 }

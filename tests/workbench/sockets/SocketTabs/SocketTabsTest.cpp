@@ -11,6 +11,7 @@
 #include "shell/ui/shared/Console.h"
 #include "sockets/RequestList.h"
 #include "sockets/UdpServerConnection.h"
+#include "sockets/ui/PacketLists.h"
 #include "sockets/ui/TCPClientTab.h"
 #include "sockets/ui/UDPClientTab.h"
 #include "sockets/ui/UDPServerTab.h"
@@ -95,6 +96,7 @@ private slots:
     {
         m_prompts = std::make_unique<TScriptedPrompts>();
         m_main = std::make_unique<TMain>(m_prompts.get());
+        CreatePacketLists(*m_main);
         m_udpServer = AddTab<TUDPServerTab>(TToolTab::UdpServer);
         m_tcpClient = AddTab<TTCPClientTab>(TToolTab::TcpClient);
         m_udpClient = AddTab<TUDPClientTab>(TToolTab::UdpClient);
@@ -221,6 +223,45 @@ private slots:
         m_prompts->ClearAsked();
         m_udpServer->SendDataClick();
         QCOMPARE(m_prompts->Asked().back().kind, TKind::Error);
+    }
+
+    void udpMapperPanelOpensOnlyWithADestinationAndStopAllClosesIt()
+    {
+        auto* port = Control<QSpinBox>("NumberBox6");
+        auto* host = Control<QLineEdit>("Edit3");
+        auto* enabled = Control<QCheckBox>("CheckBox6");
+        QCOMPARE(port->accessibleName(), QStringLiteral("Port:"));
+        QCOMPARE(port->value(), 0);
+        QCOMPARE(host->accessibleName(), QStringLiteral("Destination server:"));
+        QCOMPARE(host->placeholderText(), QStringLiteral("eg. server.site.com or localhost"));
+        QCOMPARE(enabled->accessibleName(), QStringLiteral("Enabled"));
+        QVERIFY(!enabled->isChecked());
+        QVERIFY(Control<QCheckBox>("CheckBox5")->isChecked());
+
+        m_prompts->ClearAsked();
+        enabled->click();
+        QVERIFY(!enabled->isChecked());
+        QCOMPARE(m_prompts->Asked().size(), 1u);
+        QCOMPARE(m_prompts->Asked()[0].text, QStringLiteral("A destination is required!"));
+        // A numeric IPv6 address never resolves for the IPv4 socket.
+        host->setText(QStringLiteral("::1"));
+        enabled->click();
+        QVERIFY(!enabled->isChecked());
+        QCOMPARE(m_prompts->Asked().size(), 2u);
+        QCOMPARE(m_prompts->Asked()[1].kind, TKind::Error);
+
+        auto peer = Peer();
+        QVERIFY(peer != nullptr);
+        host->setText(QStringLiteral("127.0.0.1"));
+        port->setValue(peer->LocalPort());
+        enabled->click();
+        QVERIFY(enabled->isChecked());
+        QVERIFY(!host->isEnabled());
+        QVERIFY(!port->isEnabled());
+        QVERIFY(m_main->StopAllRegistry().NetworkToolsUsed());
+        m_main->StopAll();
+        QVERIFY(!enabled->isChecked());
+        QVERIFY(host->isEnabled());
     }
 
     void clientsNeedADestinationAndAConnection()
