@@ -40,6 +40,16 @@ QString SocatListen(const char* protocol, quint16 port)
 }
 
 // The mappers' panels: their lines go to their server's console.
+int CountRows(TRequestList& packets, TRequestMode mode)
+{
+    packets.Flush();
+    int found = 0;
+    for (int row = 0; row < packets.Count(); ++row) {
+        found += packets.GetRequest(row).Mode == mode ? 1 : 0;
+    }
+    return found;
+}
+
 template <class TInterface, class TConsole>
 class TMapperView : public TInterface {
 public:
@@ -118,15 +128,7 @@ protected:
         return got;
     }
 
-    int RowsOf(TRequestMode mode)
-    {
-        packets->Flush();
-        int found = 0;
-        for (int row = 0; row < packets->Count(); ++row) {
-            found += packets->GetRequest(row).Mode == mode ? 1 : 0;
-        }
-        return found;
-    }
+    int RowsOf(TRequestMode mode) { return CountRows(*packets, mode); }
 
     TRecordingServerView view;
     TTcpMapperView panel{view};
@@ -304,15 +306,7 @@ protected:
         }, timeoutMs);
         return got ? data : QByteArray();
     }
-    int RowsOf(TRequestMode mode)
-    {
-        packets->Flush();
-        int found = 0;
-        for (int row = 0; row < packets->Count(); ++row) {
-            found += packets->GetRequest(row).Mode == mode ? 1 : 0;
-        }
-        return found;
-    }
+    int RowsOf(TRequestMode mode) { return CountRows(*packets, mode); }
 
     TRecordingUdpServerView serverView;
     TUdpMapperView panel{serverView};

@@ -50,6 +50,19 @@ void TPortMapperPanel::EnabledChanged(bool ticked)
     Show(m_onEnabled(ticked, m_host->text().trimmed(), static_cast<quint16>(m_port->value())));
 }
 
+void TPortMapperPanel::RegisterStops(TStopAll& stopAll, std::function<void()> stop)
+{
+    using TStage = TStopAll::TStage;
+    // The reader ends with its connection, so both stages close the mapper.
+    stopAll.Register(TStage::StopReaders, stop);
+    stopAll.Register(TStage::CloseClients, [stop, panel = QPointer<TPortMapperPanel>(this)] {
+        stop();
+        if (panel != nullptr) {
+            panel->ShowOff();
+        }
+    });
+}
+
 void TPortMapperPanel::ShowOff()
 {
     Show(false);
@@ -94,15 +107,7 @@ TTCPMapperPanel::TTCPMapperPanel(IShell& shell, TStopAll& stopAll, ITCPServerVie
         stopAll, [this](bool ticked, const QString& host, quint16 port) { return m_mapper->SetEnabled(ticked, host, port); });
     m_category = MapperCategory(m_panel);
     m_category->setObjectName(QStringLiteral("TCPMapperPanel"));
-    using TStage = TStopAll::TStage;
-    // The reader ends with its connection, so both stages close it.
-    stopAll.Register(TStage::StopReaders, [this] { m_mapper->Stop(); });
-    stopAll.Register(TStage::CloseClients, [this] {
-        m_mapper->Stop();
-        if (m_panel != nullptr) {
-            m_panel->ShowOff();
-        }
-    });
+    m_panel->RegisterStops(stopAll, [this] { m_mapper->Stop(); });
 }
 
 TTCPMapperPanel::~TTCPMapperPanel()
@@ -154,14 +159,7 @@ TUDPMapperPanel::TUDPMapperPanel(IShell& shell, TStopAll& stopAll, IUDPServerVie
     m_newConnections->setChecked(true);
     m_category = MapperCategory(m_panel, m_newConnections);
     m_category->setObjectName(QStringLiteral("UDPMapperPanel"));
-    using TStage = TStopAll::TStage;
-    stopAll.Register(TStage::StopReaders, [this] { m_mapper->Stop(); });
-    stopAll.Register(TStage::CloseClients, [this] {
-        m_mapper->Stop();
-        if (m_panel != nullptr) {
-            m_panel->ShowOff();
-        }
-    });
+    m_panel->RegisterStops(stopAll, [this] { m_mapper->Stop(); });
 }
 
 TUDPMapperPanel::~TUDPMapperPanel()

@@ -40,6 +40,8 @@ public:
     using TSwitch = std::function<bool(bool ticked, const QString& host, quint16 port)>;
     TPortMapperPanel(const TNames& names, TStopAll& stopAll, TSwitch onEnabled, QWidget* parent = nullptr);
 
+    // StopAll: `stop` closes the mapper; the switch then shows it off.
+    void RegisterStops(TStopAll& stopAll, std::function<void()> stop);
     // The mapper went off by itself.
     void ShowOff();
     QCheckBox* EnabledBox() const { return m_enabled; }
@@ -68,6 +70,7 @@ public:
     // The collapsible panel for the configuration column.
     TCategoryPanel* Panel() const { return m_category; }
     TTCPMapper& Mapper() { return *m_mapper; }
+    TPortMapperPanel* Controls() const { return m_panel; }
 
 private:
     void WriteLog(const QString& title, quint32 colour, const QString& text) override;
@@ -93,6 +96,7 @@ public:
 
     TCategoryPanel* Panel() const { return m_category; }
     TUDPMapper& Mapper() { return *m_mapper; }
+    TPortMapperPanel* Controls() const { return m_panel; }
     // "Enable for new connections" (nothing reads it).
     QCheckBox* NewConnectionsBox() const { return m_newConnections; }
 

@@ -31,6 +31,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -447,11 +448,15 @@ TTCPServerControls TTCPServerTab::SaveControls() const
     controls.HexSend = m_hexSend->isChecked();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
     controls.IdleTimeout = m_idleTimeout->value();
+    controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
+    controls.MapperPort = m_mapperPanel->Controls()->PortBox()->value();
     return controls;
 }
 
 void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
 {
+    m_mapperPanel->Controls()->HostField()->setText(controls.MapperHost);
+    m_mapperPanel->Controls()->PortBox()->setValue(controls.MapperPort);
     m_port->setValue(controls.Port);
     m_maxConnections->setValue(controls.MaxConnections);
     m_terminateWait->setValue(controls.TerminateWaitTime);

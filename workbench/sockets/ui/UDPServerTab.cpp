@@ -28,6 +28,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -368,11 +369,17 @@ TUDPServerControls TUDPServerTab::SaveControls() const
     controls.SendToAllText = m_sendText->text();
     controls.HexSend = m_hexSend->isChecked();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
+    controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
+    controls.MapperPort = m_mapperPanel->Controls()->PortBox()->value();
+    controls.MapperNewConnections = m_mapperPanel->NewConnectionsBox()->isChecked();
     return controls;
 }
 
 void TUDPServerTab::LoadControls(const TUDPServerControls& controls)
 {
+    m_mapperPanel->Controls()->HostField()->setText(controls.MapperHost);
+    m_mapperPanel->Controls()->PortBox()->setValue(controls.MapperPort);
+    m_mapperPanel->NewConnectionsBox()->setChecked(controls.MapperNewConnections);
     m_port->setValue(controls.Port);
     m_bufferSize->setValue(controls.BufferSize);
     if (controls.IPVersion == 0 || controls.IPVersion == 1) {

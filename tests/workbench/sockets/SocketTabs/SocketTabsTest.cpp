@@ -262,6 +262,18 @@ private slots:
         m_main->StopAll();
         QVERIFY(!enabled->isChecked());
         QVERIFY(host->isEnabled());
+        // Kept with the project, and cleared with it.
+        Control<QCheckBox>("CheckBox5")->setChecked(false);
+        const TUDPServerControls saved = m_udpServer->SaveControls();
+        QCOMPARE(saved.MapperHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(saved.MapperPort, static_cast<int>(peer->LocalPort()));
+        QVERIFY(!saved.MapperNewConnections);
+        m_udpServer->ResetControls();
+        QCOMPARE(host->text(), QString());
+        QCOMPARE(port->value(), 0);
+        QVERIFY(Control<QCheckBox>("CheckBox5")->isChecked());
+        m_udpServer->LoadControls(saved);
+        QCOMPARE(host->text(), QStringLiteral("127.0.0.1"));
     }
 
     void clientsNeedADestinationAndAConnection()

@@ -156,6 +156,12 @@ private slots:
         QVERIFY(!enabled->isChecked());
         QVERIFY(host->isEnabled());
         QVERIFY(ConsoleText().contains(QStringLiteral("Disconnected from port mapper with host \"127.0.0.1\"")));
+        const TTCPServerControls saved = m_tab->SaveControls();
+        QCOMPARE(saved.MapperHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(saved.MapperPort, static_cast<int>(destination.Port()));
+        m_tab->ResetControls();
+        QCOMPARE(host->text(), QString());
+        QCOMPARE(port->value(), 0);
     }
 
     void controlsCarryTheirNamesAndDefaults()
