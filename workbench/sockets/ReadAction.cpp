@@ -48,8 +48,8 @@ TReadResult RunReadAction(TDataAction action, const QByteArray& data, const TPee
         if (IMapperLink* mapper = sources.Mapper(); mapper != nullptr && mapper->Connected()) {
             result.MapperHost = mapper->Host();
             result.MapperPort = mapper->Port();
-            mapper->Send(data);
-            result.Outcome = TReadOutcome::Redirected;
+            result.Outcome = mapper->Send(data, result.MapperError) ? TReadOutcome::Redirected
+                                                                   : TReadOutcome::MapperFailed;
         } else {
             result.Outcome = TReadOutcome::MapperOffline;
         }

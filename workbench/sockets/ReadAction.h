@@ -33,8 +33,8 @@ public:
     virtual bool Connected() const = 0;
     virtual QString Host() const = 0;
     virtual quint16 Port() const = 0;
-    // Any thread.
-    virtual void Send(const QByteArray& data) = 0;
+    // Any thread. False, with `error`, when the mapper did not take it all.
+    virtual bool Send(const QByteArray& data, QString& error) = 0;
 };
 
 // Where the read actions get what they answer with. Each is called on the
@@ -60,6 +60,7 @@ enum class TReadOutcome {
     DefaultReplied,
     Redirected,    // passed to the connected mapper
     MapperOffline,
+    MapperFailed,  // the mapper's write failed: `MapperError` tells why
     Awaited,       // answered with the reply prepared in advance
 };
 
@@ -69,6 +70,7 @@ struct TReadResult {
     QString Elapsed;  // Replied: the dialog's elapsed time
     QString MapperHost; // Redirected: where the packet went
     quint16 MapperPort = 0;
+    QString MapperError;
 };
 
 // What `action` does with the packet `data` from `peer`: the bytes to send

@@ -184,6 +184,9 @@ bool TTCPServer::Start(QString& error)
         m_listenerThreads.emplace_back([this, raw = listener.get()] { ListenLoop(raw); });
     }
     m_running = true;
+    if (m_runningObserver) {
+        m_runningObserver(true);
+    }
     return true;
 }
 
@@ -202,6 +205,9 @@ bool TTCPServer::Stop(QString& error)
     m_listenerCount = 0;
     m_listeningPort = 0;
     m_running = false;
+    if (m_runningObserver) {
+        m_runningObserver(false);
+    }
     // Connections accepted while the first round was under way go too.
     m_connections.TCPServerDisconnectConnections();
     const int waitMs = TerminateWaitTime();
@@ -421,6 +427,7 @@ void TTCPServer::WriteOutcome(const TReadResult& result, const QByteArray& data,
         m_view.WriteLog(QStringLiteral("REDIRECT"), ColourReply, QStringLiteral("Redirected packet to mapper."));
         break;
     case TReadOutcome::MapperOffline:
+    case TReadOutcome::MapperFailed: // the connection to the client stays
         m_view.WriteLog(QStringLiteral("REDIRECT"), ColourReply,
                         QStringLiteral("Could not redirect to mapper. Mapper is offline."));
         break;

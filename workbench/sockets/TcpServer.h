@@ -89,6 +89,8 @@ public:
     QByteArray DefaultReply() override;
     // The port mapper packets are redirected to (null: offline).
     void SetMapper(IMapperLink* mapper);
+    // Told on the user-interface thread whenever the server starts or stops.
+    void SetRunningObserver(std::function<void(bool running)> observer) { m_runningObserver = std::move(observer); }
     // Seconds a connection may send nothing before it is closed (0: no limit).
     void SetIdleTimeout(int seconds) { m_idleTimeout.store(seconds, std::memory_order_relaxed); }
     int IdleTimeout() const { return m_idleTimeout.load(std::memory_order_relaxed); }
@@ -184,6 +186,7 @@ private:
     IMapperLink* m_mapper = nullptr;
 
     bool m_running = false;
+    std::function<void(bool)> m_runningObserver;
     quint16 m_listeningPort = 0;
     int m_listenerCount = 0;
     // Workers of an earlier run, or of a run being stopped, ask the user nothing.

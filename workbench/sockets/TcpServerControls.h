@@ -18,6 +18,9 @@ struct TTCPServerControls {
     bool HexSend = false;
     bool HexDefaultReply = false;
     int IdleTimeout = 0; // seconds; 0: no limit
+    // The port mapper's destination.
+    QString MapperHost;
+    int MapperPort = 0;
 };
 
 } // namespace Larkspan

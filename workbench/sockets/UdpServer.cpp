@@ -293,6 +293,10 @@ void TUDPServer::Handle(TDatagram& datagram)
         case TReadOutcome::Redirected:
             m_view.WriteLog(QStringLiteral("REDIRECT"), ColourReply, QStringLiteral("Redirected packet to mapper."));
             break;
+        case TReadOutcome::MapperFailed:
+            m_view.WriteLog(QStringLiteral("MAPPER"), ColourMapperError,
+                            QStringLiteral("Could not redirect packet to mapper. Error: ") + result.MapperError);
+            break;
         default:
             break; // the mirror and an offline mapper write nothing
         }

@@ -59,6 +59,7 @@ public:
     static constexpr quint32 ColourDiscarded = 0xFF9370DB;
     static constexpr quint32 ColourReading = 0xFFFF8C00;
     static constexpr quint32 ColourReply = 0xFF0000FF;
+    static constexpr quint32 ColourMapperError = 0xFFFFA500;
     // Datagrams read ahead at most, and their bytes.
     static constexpr std::size_t ReadAheadCount = 65536;
     static constexpr qint64 ReadAheadBytes = 32 * 1024 * 1024;

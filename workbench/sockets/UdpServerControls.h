@@ -17,6 +17,10 @@ struct TUDPServerControls {
     QString SendToAllText;
     bool HexSend = false;
     bool HexDefaultReply = false;
+    // The port mapper's destination and "Enable for new connections".
+    QString MapperHost;
+    int MapperPort = 0;
+    bool MapperNewConnections = true;
 };
 
 } // namespace Larkspan

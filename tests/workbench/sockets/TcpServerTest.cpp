@@ -51,10 +51,11 @@ public:
     bool Connected() const override { return true; }
     QString Host() const override { return QStringLiteral("10.1.2.3"); }
     quint16 Port() const override { return 4444; }
-    void Send(const QByteArray& data) override
+    bool Send(const QByteArray& data, QString&) override
     {
         std::lock_guard lock(mutex);
         sent.append(data);
+        return true;
     }
     std::mutex mutex;
     QByteArray sent;

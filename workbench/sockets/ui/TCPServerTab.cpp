@@ -8,6 +8,7 @@
 #include "shell/ui/shared/ConsoleBox.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/ui/PacketListView.h"
+#include "sockets/ui/PortMapperPanel.h"
 #include "sockets/ByteSize.h"
 #include "sockets/PacketExport.h"
 #include "sockets/PayloadText.h"
@@ -30,6 +31,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,6 +71,10 @@ TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
     if (configPanels != nullptr && configPanels->layout() != nullptr) {
         configPanels->layout()->addWidget(m_settings);
     }
+    m_mapperPanel = std::make_unique<TTCPMapperPanel>(shell, stopAll, *this, *m_server);
+    if (configPanels != nullptr && configPanels->layout() != nullptr) {
+        configPanels->layout()->addWidget(m_mapperPanel->Panel());
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +113,7 @@ TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
 TTCPServerTab::~TTCPServerTab()
 {
     // Workers still write to the console while they end.
+    m_mapperPanel.reset();
     m_server.reset();
     delete m_settings.data(); // lives in the configuration column, unless that went first
 
@@ -441,11 +448,15 @@ TTCPServerControls TTCPServerTab::SaveControls() const
     controls.HexSend = m_hexSend->isChecked();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
     controls.IdleTimeout = m_idleTimeout->value();
+    controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
+    controls.MapperPort = m_mapperPanel->Controls()->PortBox()->value();
     return controls;
 }
 
 void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
 {
+    m_mapperPanel->Controls()->HostField()->setText(controls.MapperHost);
+    m_mapperPanel->Controls()->PortBox()->setValue(controls.MapperPort);
     m_port->setValue(controls.Port);
     m_maxConnections->setValue(controls.MaxConnections);
     m_terminateWait->setValue(controls.TerminateWaitTime);

@@ -26,6 +26,8 @@ class QTableView;
 
 namespace Larkspan {
 
+class TTCPMapperPanel;
+
 class IShell;
 class TConsole;
 class TPacketListView;
@@ -107,6 +109,8 @@ private:
     IShell& m_shell;
     TStopAll& m_stopAll;
     std::unique_ptr<TTCPServer> m_server;
+    // Goes before the server it is hooked into.
+    std::unique_ptr<TTCPMapperPanel> m_mapperPanel;
     TReplyAsker m_replyAsker;
     QByteArray m_awaitReplyData;
     QPointer<TFormAwaitConnect> m_await;

@@ -15,6 +15,7 @@
 #include "sockets/UdpServerConnection.h"
 #include "sockets/ui/ConnectionListView.h"
 #include "sockets/ui/PacketListView.h"
+#include "sockets/ui/PortMapperPanel.h"
 #include "sockets/ui/SocketTabParts.h"
 #include "sockets/ui/UIServerReply.h"
 
@@ -27,6 +28,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +53,10 @@ TUDPServerTab::TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
     m_settings = BuildSettings();
     if (configPanels != nullptr && configPanels->layout() != nullptr) {
         configPanels->layout()->addWidget(m_settings);
+    }
+    m_mapperPanel = std::make_unique<TUDPMapperPanel>(shell, stopAll, *this, *m_server);
+    if (configPanels != nullptr && configPanels->layout() != nullptr) {
+        configPanels->layout()->addWidget(m_mapperPanel->Panel());
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -81,6 +87,7 @@ TUDPServerTab::TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
 
 TUDPServerTab::~TUDPServerTab()
 {
+    m_mapperPanel.reset();
     m_server.reset();
     delete m_settings.data(); // lives in the configuration column, unless that went first
 }
@@ -362,11 +369,17 @@ TUDPServerControls TUDPServerTab::SaveControls() const
     controls.SendToAllText = m_sendText->text();
     controls.HexSend = m_hexSend->isChecked();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
+    controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
+    controls.MapperPort = m_mapperPanel->Controls()->PortBox()->value();
+    controls.MapperNewConnections = m_mapperPanel->NewConnectionsBox()->isChecked();
     return controls;
 }
 
 void TUDPServerTab::LoadControls(const TUDPServerControls& controls)
 {
+    m_mapperPanel->Controls()->HostField()->setText(controls.MapperHost);
+    m_mapperPanel->Controls()->PortBox()->setValue(controls.MapperPort);
+    m_mapperPanel->NewConnectionsBox()->setChecked(controls.MapperNewConnections);
     m_port->setValue(controls.Port);
     m_bufferSize->setValue(controls.BufferSize);
     if (controls.IPVersion == 0 || controls.IPVersion == 1) {

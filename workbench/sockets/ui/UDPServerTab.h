@@ -22,6 +22,8 @@ class QTableView;
 
 namespace Larkspan {
 
+class TUDPMapperPanel;
+
 class IShell;
 class TConsole;
 class TPacketListView;
@@ -91,6 +93,8 @@ private:
     IShell& m_shell;
     TStopAll& m_stopAll;
     std::unique_ptr<TUDPServer> m_server;
+    // Goes before the server it is hooked into.
+    std::unique_ptr<TUDPMapperPanel> m_mapperPanel;
     TReplyAsker m_replyAsker;
 
     QPointer<QWidget> m_settings;

@@ -225,6 +225,57 @@ private slots:
         QCOMPARE(m_prompts->Asked().back().kind, TKind::Error);
     }
 
+    void udpMapperPanelOpensOnlyWithADestinationAndStopAllClosesIt()
+    {
+        auto* port = Control<QSpinBox>("NumberBox6");
+        auto* host = Control<QLineEdit>("Edit3");
+        auto* enabled = Control<QCheckBox>("CheckBox6");
+        QCOMPARE(port->accessibleName(), QStringLiteral("Port:"));
+        QCOMPARE(port->value(), 0);
+        QCOMPARE(host->accessibleName(), QStringLiteral("Destination server:"));
+        QCOMPARE(host->placeholderText(), QStringLiteral("eg. server.site.com or localhost"));
+        QCOMPARE(enabled->accessibleName(), QStringLiteral("Enabled"));
+        QVERIFY(!enabled->isChecked());
+        QVERIFY(Control<QCheckBox>("CheckBox5")->isChecked());
+
+        m_prompts->ClearAsked();
+        enabled->click();
+        QVERIFY(!enabled->isChecked());
+        QCOMPARE(m_prompts->Asked().size(), 1u);
+        QCOMPARE(m_prompts->Asked()[0].text, QStringLiteral("A destination is required!"));
+        // A numeric IPv6 address never resolves for the IPv4 socket.
+        host->setText(QStringLiteral("::1"));
+        enabled->click();
+        QVERIFY(!enabled->isChecked());
+        QCOMPARE(m_prompts->Asked().size(), 2u);
+        QCOMPARE(m_prompts->Asked()[1].kind, TKind::Error);
+
+        auto peer = Peer();
+        QVERIFY(peer != nullptr);
+        host->setText(QStringLiteral("127.0.0.1"));
+        port->setValue(peer->LocalPort());
+        enabled->click();
+        QVERIFY(enabled->isChecked());
+        QVERIFY(!host->isEnabled());
+        QVERIFY(!port->isEnabled());
+        QVERIFY(m_main->StopAllRegistry().NetworkToolsUsed());
+        m_main->StopAll();
+        QVERIFY(!enabled->isChecked());
+        QVERIFY(host->isEnabled());
+        // Kept with the project, and cleared with it.
+        Control<QCheckBox>("CheckBox5")->setChecked(false);
+        const TUDPServerControls saved = m_udpServer->SaveControls();
+        QCOMPARE(saved.MapperHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(saved.MapperPort, static_cast<int>(peer->LocalPort()));
+        QVERIFY(!saved.MapperNewConnections);
+        m_udpServer->ResetControls();
+        QCOMPARE(host->text(), QString());
+        QCOMPARE(port->value(), 0);
+        QVERIFY(Control<QCheckBox>("CheckBox5")->isChecked());
+        m_udpServer->LoadControls(saved);
+        QCOMPARE(host->text(), QStringLiteral("127.0.0.1"));
+    }
+
     void clientsNeedADestinationAndAConnection()
     {
         m_prompts->ClearAsked();

@@ -1,6 +1,7 @@
 // The "TCP Server" tab in a real main window, with real clients on loopback.
 
 #include "FindControl.h"
+#include "Peers.h"
 #include "QtTestMain.h"
 #include "TestClient.h"
 #include "WaitUntil.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,6 +121,47 @@ private slots:
     {
         m_main.reset();
         m_prompts.reset();
+    }
+
+    void mapperPanelConnectsReportsAndStopAllTurnsItOff()
+    {
+        auto* port = LarkspanTest::FindControl<QSpinBox>(m_main.get(), "NumberBox5");
+        auto* host = LarkspanTest::FindControl<QLineEdit>(m_main.get(), "Edit2");
+        auto* enabled = LarkspanTest::FindControl<QCheckBox>(m_main.get(), "CheckBox4");
+        QCOMPARE(port->accessibleName(), QStringLiteral("Port:"));
+        QCOMPARE(host->accessibleName(), QStringLiteral("Destination server:"));
+        QCOMPARE(host->placeholderText(), QStringLiteral("eg. server.site.com or localhost"));
+        QCOMPARE(enabled->accessibleName(), QStringLiteral("Enabled"));
+        QVERIFY(!enabled->isChecked());
+
+        m_prompts->ClearAsked();
+        enabled->click();
+        QVERIFY(!enabled->isChecked());
+        QCOMPARE(m_prompts->Asked().size(), 1u);
+        QCOMPARE(m_prompts->Asked()[0].text, QStringLiteral("A destination is required!"));
+
+        host->setText(QStringLiteral("127.0.0.1"));
+        port->setValue(FreePort(false, false));
+        enabled->click();
+        QVERIFY(!enabled->isChecked());
+        QVERIFY(ConsoleText().contains(QStringLiteral("Could not connect to \"127.0.0.1\"\". E: \"")));
+
+        TPortHolder destination;
+        port->setValue(destination.Port());
+        enabled->click();
+        QVERIFY(enabled->isChecked());
+        QVERIFY(!host->isEnabled());
+        QVERIFY(ConsoleText().contains(QStringLiteral("Connected to port mapper with host \"127.0.0.1\"")));
+        m_main->StopAll();
+        QVERIFY(!enabled->isChecked());
+        QVERIFY(host->isEnabled());
+        QVERIFY(ConsoleText().contains(QStringLiteral("Disconnected from port mapper with host \"127.0.0.1\"")));
+        const TTCPServerControls saved = m_tab->SaveControls();
+        QCOMPARE(saved.MapperHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(saved.MapperPort, static_cast<int>(destination.Port()));
+        m_tab->ResetControls();
+        QCOMPARE(host->text(), QString());
+        QCOMPARE(port->value(), 0);
     }
 
     void controlsCarryTheirNamesAndDefaults()
