@@ -81,13 +81,18 @@ void TTCPClient::StopSender()
     }
 }
 
-QByteArray TTCPClient::TakeWaiting(Platform::TTcpConnection& connection)
+QByteArray TTCPClient::TakeWaiting(Platform::TTcpConnection& connection, bool record)
 {
+    // Taking and recording are one step: the reader and the sender both
+    // take, and their records must keep the order of the bytes.
     std::lock_guard lock(m_readMutex);
     QByteArray data;
     const qint64 waiting = connection.BytesWaiting();
     if (waiting > 0) {
         connection.ReadWaiting(waiting, data);
+    }
+    if (record && !data.isEmpty()) {
+        m_packets.Recieve(data);
     }
     return data;
 }
@@ -100,9 +105,9 @@ bool TTCPClient::ReadOnce()
     }
     switch (connection->Wait(-1)) {
     case Platform::TTcpConnection::TWait::Readable: {
-        const QByteArray data = TakeWaiting(*connection);
-        if (!data.isEmpty() && CheckReceive()) {
-            m_packets.Recieve(data);
+        const bool record = CheckReceive();
+        const QByteArray data = TakeWaiting(*connection, record);
+        if (!data.isEmpty() && record) {
             m_view.WriteLog(QStringLiteral("READ DATA"), ClientLines::ColourReadData, QStringLiteral("from server."));
         }
         return true;
@@ -169,10 +174,7 @@ void TTCPClient::SendLoop(std::shared_ptr<Platform::TTcpConnection> connection)
             continue;
         }
         // A reply already waiting belongs to this send.
-        const QByteArray reply = TakeWaiting(*connection);
-        if (!reply.isEmpty()) {
-            m_packets.Recieve(reply);
-        }
+        TakeWaiting(*connection, true);
     }
 }
 

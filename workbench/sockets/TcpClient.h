@@ -59,7 +59,8 @@ protected:
 private:
     std::shared_ptr<Platform::TTcpConnection> Connection() const;
     // Takes every waiting byte of `connection`; empty when none.
-    QByteArray TakeWaiting(Platform::TTcpConnection& connection);
+    // The bytes waiting, recorded as received when `record` is set.
+    QByteArray TakeWaiting(Platform::TTcpConnection& connection, bool record);
     void SendLoop(std::shared_ptr<Platform::TTcpConnection> connection);
     void StopSender();
 
