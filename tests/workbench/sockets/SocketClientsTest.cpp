@@ -122,7 +122,10 @@ TEST_P(TcpClientTest, APeerThatGoesLeavesItsBytesThenTheLineAndReconnectingWorks
     TTCPClient client(view, packets);
     client.SetHost(Host());
     client.SetPort(port);
-    ASSERT_TRUE(client.SetConnected(true));
+    // This peer may be done before the call returns, so the lines, not the
+    // returned state, tell that it connected.
+    client.SetConnected(true);
+    ASSERT_EQ(view.Titled(QStringLiteral("CONNECTED")).size(), 1u);
     ASSERT_TRUE(WaitUntil([&] { return !view.Titled(QStringLiteral("DISCONNECTED")).empty(); }));
     const QByteArray got = Recorded(packets, TRequestMode::Recieve);
     EXPECT_TRUE(got == content) << got.size();
@@ -134,7 +137,8 @@ TEST_P(TcpClientTest, APeerThatGoesLeavesItsBytesThenTheLineAndReconnectingWorks
     EXPECT_FALSE(client.Send("x", error));
     EXPECT_EQ(error, QStringLiteral("Not connected"));
     // Connect again to the same peer.
-    ASSERT_TRUE(client.SetConnected(true));
+    client.SetConnected(true);
+    ASSERT_EQ(view.Titled(QStringLiteral("CONNECTED")).size(), 2u);
     ASSERT_TRUE(WaitRecorded(packets, TRequestMode::Recieve, 2 * content.size()));
     peer.Kill();
 }

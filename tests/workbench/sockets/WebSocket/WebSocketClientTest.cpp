@@ -106,6 +106,8 @@ TEST_P(WebSocketEchoTest, TextGoesOutAndComesBackRecordedBothWays)
     EXPECT_TRUE(client->Connected());
     ASSERT_TRUE(client->SendText("hello"));
     ASSERT_TRUE(WaitForRecords(TRequestMode::Recieve, 1));
+    // The line follows its record.
+    EXPECT_TRUE(WaitUntil([&] { return view.Lines().size() >= 2; }));
     packets->Flush();
     ASSERT_EQ(packets->Count(), 2);
     EXPECT_EQ(packets->GetRequest(0).Mode, TRequestMode::Send);
@@ -317,7 +319,8 @@ TEST_F(WebSocketScriptedTest, FramesAfterTheUpgradeAndProtocolFaults)
             ASSERT_EQ(view.logs.size(), 1);
             EXPECT_TRUE(view.logs[0].startsWith(test.logged)) << view.logs[0].toStdString();
         }
-        EXPECT_EQ(view.Summary().back(), kDisconnected);
+        // The reader says so after it let go of the connection.
+        EXPECT_TRUE(WaitUntil([&] { return view.Summary().back() == kDisconnected; }));
         client->Disconnect();
     }
 }
