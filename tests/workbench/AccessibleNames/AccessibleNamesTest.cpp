@@ -3,6 +3,7 @@
 
 #include "QtTestMain.h"
 
+#include "discovery/MacVendorTable.h"
 #include "discovery/ui/PortScanTab.h"
 #include "discovery/ui/UPnPTab.h"
 #include "http/ui/HttpTab.h"
@@ -125,6 +126,7 @@ class AccessibleNamesTest : public QObject {
 
 private:
     std::unique_ptr<TScriptedPrompts> m_prompts;
+    TMacVendorTable m_vendors;
     std::unique_ptr<TMain> m_main;
     TIdleGateway m_gateway;
     QStringList m_faults;
@@ -180,7 +182,7 @@ private:
             new TUPnPTab(*m_main, m_gateway, m_main->ConfigPanels(TToolTab::Upnp), upnpArea));
         auto* scanArea = m_main->WorkArea(TToolTab::PortScanner);
         scanArea->layout()->addWidget(new TPortScanTab(*m_main, m_main->StopAllRegistry(),
-                                                       [this] { return &m_main->MacVendorTable(); },
+                                                       [this] { return &m_vendors; },
                                                        m_main->ConfigPanels(TToolTab::PortScanner), scanArea));
     }
 

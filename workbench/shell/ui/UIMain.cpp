@@ -379,7 +379,6 @@ void TMain::FormCreate()
         RunLoggingFailure(QStringLiteral("Could not load settings. Error: "), [this] { SettingsLoad(); });
         RunLoggingFailure(QStringLiteral("Could not load last session information. Error: "),
                           [this] { StatusLoad(); });
-        LoadVendorTable();
         ApplyTheme(-1);
     });
 }
@@ -441,63 +440,13 @@ void TMain::OpenSettings()
     settings.exec();
 }
 
-void TMain::LoadVendorTable()
-{
-    // The table is large and only the port scanner needs it, so it is read in
-    // the background, starting once the window has been painted for the
-    // first time: on two cores, reading it earlier slows building and drawing
-    // the window. Whatever asks for it first starts it or waits for it. A
-    // missing file leaves the table empty without a word; one that exists but
-    // cannot be read is an error like any other at start, reported once the
-    // reading is over.
-    m_vendorTablePath = QDir::current().absoluteFilePath(TMacVendorTable::DefaultFileName());
-    m_vendorTablePending = true;
-}
-
-void TMain::StartVendorTableLoad()
-{
-    if (!std::exchange(m_vendorTablePending, false)) {
-        return;
-    }
-    m_vendorLoad = std::async(std::launch::async, [path = m_vendorTablePath, self = QPointer<TMain>(this)] {
-        TVendorLoad load;
-        load.Failed = !load.Table.LoadFromFile(path, &load.Error);
-        Tamb::HandOff::PostToUiThread([self] {
-            if (self) {
-                self->CollectVendorTable();
-            }
-        });
-        return load;
-    });
-}
-
 void TMain::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-    if (m_vendorTablePending) {
+    if (!std::exchange(m_painted, true)) {
         // After this paint has reached the screen.
-        QTimer::singleShot(0, this, [this] { StartVendorTableLoad(); });
+        QTimer::singleShot(0, this, [this] { emit firstPainted(); });
     }
-}
-
-void TMain::CollectVendorTable()
-{
-    StartVendorTableLoad();
-    if (!m_vendorLoad.valid()) {
-        return;
-    }
-    TVendorLoad load = m_vendorLoad.get();
-    if (load.Failed) {
-        HandleException(this, load.Error);
-        return;
-    }
-    m_macVendorTable = std::move(load.Table);
-}
-
-const TMacVendorTable& TMain::MacVendorTable()
-{
-    CollectVendorTable();
-    return m_macVendorTable;
 }
 
 void TMain::ShowFirstTab()

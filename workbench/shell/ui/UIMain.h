@@ -1,6 +1,5 @@
 #pragma once
 
-#include "discovery/MacVendorTable.h"
 #include "shell/AppSettings.h"
 #include "shell/LogData.h"
 #include "shell/Shell.h"
@@ -12,7 +11,6 @@
 #include <array>
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -112,9 +110,6 @@ public:
 
     // Program-wide state.
     const QString& DataFolder() const { return m_dataFolder; }
-    // Read on a background thread from start; the first caller before it is
-    // done waits for it.
-    const TMacVendorTable& MacVendorTable();
     const QString& RecentsPath() const { return m_recentsPath; }
     const QString& DocumentPath() const { return m_documentPath; }
     void SetDocumentPath(const QString& path);
@@ -179,6 +174,9 @@ protected:
 signals:
     // The program settings were read or saved.
     void settingsChanged();
+    // The window's first paint has reached the screen: work that would slow
+    // building and drawing the window can start now.
+    void firstPainted();
 
 private:
     struct TToolPage {
@@ -197,12 +195,6 @@ private:
     void FormCreate();
     void InstallExceptionHandler();
     void ComputeDataFolder();
-    void LoadVendorTable();
-    // Starts reading the table in the background, once.
-    void StartVendorTableLoad();
-    // Takes the table read in the background (starting the reading, or
-    // waiting for it, if need be) and reports a file that could not be read.
-    void CollectVendorTable();
     void ShowFirstTab();
     // Runs a start-up step whose failure is only logged as a warning.
     void RunLoggingFailure(const QString& warning, const std::function<void()>& step);
@@ -234,15 +226,7 @@ private:
 
     TAppSettings m_appSettings;
     QString m_dataFolder;
-    struct TVendorLoad {
-        TMacVendorTable Table;
-        QString Error;
-        bool Failed = false;
-    };
-    TMacVendorTable m_macVendorTable;
-    QString m_vendorTablePath;
-    bool m_vendorTablePending = false;
-    std::future<TVendorLoad> m_vendorLoad;
+    bool m_painted = false;
     QString m_recentsPath;
     QString m_documentPath;
     bool m_unsavedChanges = false;

@@ -26,6 +26,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -107,16 +108,6 @@ private:
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     }
-    // A new main window started in `folder`, where a folder by the vendor
-    // table's name exists and cannot be read as a file.
-    void RestartBesideUnreadableVendorTable(const QTemporaryDir& folder)
-    {
-        QVERIFY(QDir::setCurrent(folder.path()));
-        QVERIFY(QDir(folder.path()).mkdir(TMacVendorTable::DefaultFileName()));
-        m_main.reset();
-        m_main = std::make_unique<TMain>(m_prompts.get());
-    }
-
 private slots:
     void init()
     {
@@ -544,48 +535,18 @@ private slots:
         QVERIFY(m_main->LogSnapshot().back().AMessage.endsWith(QStringLiteral("check failed")));
     }
 
-    void vendorTableIsLoadedFromTheWorkingFolderWhenPresent()
+    void firstPaintedIsSignalledOnceTheWindowIsOnScreen()
     {
-        QTemporaryDir folder;
-        QVERIFY(QDir::setCurrent(folder.path()));
-        m_main.reset();
-        m_main = std::make_unique<TMain>(m_prompts.get());
-        QVERIFY(m_main->MacVendorTable().IsEmpty());
-        QVERIFY(m_main->LogSnapshot().isEmpty());
-
-        QFile file(folder.filePath(TMacVendorTable::DefaultFileName()));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xEF\xBB\xBF" "001122FFFFFF Example Networks\r\n");
-        file.close();
-        m_main.reset();
-        m_main = std::make_unique<TMain>(m_prompts.get());
-        QCOMPARE(m_main->MacVendorTable().GetMacVendor(QStringLiteral("00-11-22-33-44-55")),
-                 QStringLiteral("Example Networks"));
-    }
-
-    void unreadableVendorTableGoesToTheExceptionHandler()
-    {
-        QTemporaryDir folder;
-        RestartBesideUnreadableVendorTable(folder);
-        QVERIFY(m_main->MacVendorTable().IsEmpty());
-        const QList<TLogData> log = m_main->LogSnapshot();
-        QCOMPARE(log.size(), 1);
-        QCOMPARE(log[0].ALevel, TLogLevel::Error);
-        QVERIFY(log[0].AMessage.startsWith(QStringLiteral("EXCEPTION OCCURED! Message: ")));
-        QVERIFY(m_main->isEnabled());
-    }
-
-    void unreadableVendorTableIsReportedOnceTheWindowIsOnScreen()
-    {
-        QTemporaryDir folder;
-        RestartBesideUnreadableVendorTable(folder);
-        // Not read while the window is being built...
+        QSignalSpy painted(m_main.get(), &TMain::firstPainted);
+        // Not while the window is being built...
         QCoreApplication::processEvents();
-        QVERIFY(m_main->LogSnapshot().isEmpty());
-        // ...but after its first paint, without anybody asking for it.
+        QCOMPARE(painted.size(), 0);
+        // ...but after its first paint, and only once.
         ShowMain();
-        QTRY_COMPARE(m_main->LogSnapshot().size(), 1);
-        QCOMPARE(m_main->LogSnapshot()[0].ALevel, TLogLevel::Error);
+        QTRY_COMPARE(painted.size(), 1);
+        m_main->update();
+        QTest::qWait(50);
+        QCOMPARE(painted.size(), 1);
     }
 
     void creditsViewerWithoutFolderReportsMissingFiles()
