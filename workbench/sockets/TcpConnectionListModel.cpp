@@ -36,7 +36,9 @@ void TTCPConnectionListModel::Insert(std::vector<std::shared_ptr<TTCPServerConne
     }
     const int first = Count();
     beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    for (auto& record : records) {
+        m_rows.emplace_back(std::move(record));
+    }
     endInsertRows();
     Refresh();
 }
@@ -44,6 +46,7 @@ void TTCPConnectionListModel::Insert(std::vector<std::shared_ptr<TTCPServerConne
 void TTCPConnectionListModel::Refresh()
 {
     m_refreshRequested = false;
+    ReduceOldRows();
     if (!m_rows.empty()) {
         emit dataChanged(index(0, ColumnStatus), index(Count() - 1, ColumnCount - 1));
     }
@@ -61,8 +64,34 @@ void TTCPConnectionListModel::Clear()
     m_batch.Flush();
     beginResetModel();
     m_rows.clear();
+    m_reducedUpTo = 0;
+    m_oldLive.clear();
     endResetModel();
     emit refreshed();
+}
+
+void TTCPConnectionListModel::ReduceOldRows()
+{
+    std::erase_if(m_oldLive, [this](std::size_t row) { return Reduce(row); });
+    const std::size_t old = m_rows.size() > KeptRecords ? m_rows.size() - KeptRecords : 0;
+    for (; m_reducedUpTo < old; ++m_reducedUpTo) {
+        if (!Reduce(m_reducedUpTo)) {
+            m_oldLive.push_back(m_reducedUpTo);
+        }
+    }
+}
+
+bool TTCPConnectionListModel::Reduce(std::size_t row)
+{
+    const auto* record = std::get_if<std::shared_ptr<TTCPServerConnection>>(&m_rows[row]);
+    if (record == nullptr) {
+        return true;
+    }
+    if ((*record)->Status() != TConnectionStatus::Disconnected) {
+        return false;
+    }
+    m_rows[row] = *ValuesAt(static_cast<int>(row));
+    return true;
 }
 
 std::shared_ptr<TTCPServerConnection> TTCPConnectionListModel::Record(int row) const
@@ -70,7 +99,22 @@ std::shared_ptr<TTCPServerConnection> TTCPConnectionListModel::Record(int row) c
     if (row < 0 || row >= Count()) {
         return nullptr;
     }
-    return m_rows[static_cast<std::size_t>(row)];
+    const auto* record = std::get_if<std::shared_ptr<TTCPServerConnection>>(&m_rows[static_cast<std::size_t>(row)]);
+    return record != nullptr ? *record : nullptr;
+}
+
+std::optional<TTCPConnectionListModel::TRowValues> TTCPConnectionListModel::ValuesAt(int row) const
+{
+    if (row < 0 || row >= Count()) {
+        return std::nullopt;
+    }
+    const TRow& entry = m_rows[static_cast<std::size_t>(row)];
+    if (const auto* values = std::get_if<TRowValues>(&entry)) {
+        return *values;
+    }
+    const TTCPServerConnection& record = *std::get<std::shared_ptr<TTCPServerConnection>>(entry);
+    return TRowValues{record.AcceptedAt(), record.Peer(),      record.Status(),
+                      record.Action(),     record.BytesSent(), record.BytesRead()};
 }
 
 int TTCPConnectionListModel::rowCount(const QModelIndex& parent) const
@@ -85,14 +129,14 @@ int TTCPConnectionListModel::columnCount(const QModelIndex& parent) const
 
 QVariant TTCPConnectionListModel::data(const QModelIndex& index, int role) const
 {
-    const TTCPServerConnection* record = index.isValid() ? Record(index.row()).get() : nullptr;
-    if (record == nullptr) {
+    const std::optional<TRowValues> row = index.isValid() ? ValuesAt(index.row()) : std::nullopt;
+    if (!row) {
         return {};
     }
-    const TDataAction action = record->Action();
+    const TDataAction action = row->Action;
     if (role == BoxColourRole) {
         if (index.column() == ColumnStatus) {
-            return ConnectionStatusColour(record->Status());
+            return ConnectionStatusColour(row->Status);
         }
         if (index.column() == ColumnAction) {
             const std::optional<quint32> colour = DataActionCellColour(action);
@@ -111,19 +155,19 @@ QVariant TTCPConnectionListModel::data(const QModelIndex& index, int role) const
     }
     switch (index.column()) {
     case ColumnDate:
-        return LocaleDateTimeText(QDateTime::fromMSecsSinceEpoch(record->AcceptedAt()));
+        return LocaleDateTimeText(QDateTime::fromMSecsSinceEpoch(row->AcceptedAt));
     case ColumnStatus:
-        return ConnectionStatusText(record->Status());
+        return ConnectionStatusText(row->Status);
     case ColumnHost:
-        return record->Peer().Host;
+        return row->Peer.Host;
     case ColumnPort:
-        return QString::number(record->Peer().Port);
+        return QString::number(row->Peer.Port);
     case ColumnIpVersion:
-        return IpVersionText(record->Peer().IPv6);
+        return IpVersionText(row->Peer.IPv6);
     case ColumnSent:
-        return FormatByteSize(static_cast<qint64>(record->BytesSent()), 0, 2);
+        return FormatByteSize(static_cast<qint64>(row->Sent), 0, 2);
     case ColumnRead:
-        return FormatByteSize(static_cast<qint64>(record->BytesRead()), 0, 2);
+        return FormatByteSize(static_cast<qint64>(row->Read), 0, 2);
     case ColumnAction:
         return DataActionCellText(action);
     default:

@@ -5,12 +5,14 @@
 
 #include "platform/TcpSockets.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace Larkspan {
 
 TTCPConnections::TTCPConnections(TTCPConnectionListModel& model)
     : m_model(model)
+    , m_letGoAt(2 * TTCPConnectionListModel::KeptRecords)
 {
 }
 
@@ -24,8 +26,24 @@ int TTCPConnections::AddConnection(std::shared_ptr<TTCPServerConnection> record)
         index = static_cast<int>(m_records.size());
         m_records.push_back(record);
         m_model.Append(std::move(record));
+        if (m_records.size() >= m_letGoAt) {
+            LetGoOfOldRecords();
+            index = static_cast<int>(m_records.size()) - 1;
+        }
     }
     return index;
+}
+
+void TTCPConnections::LetGoOfOldRecords()
+{
+    // One pass now and then, not one per connection.
+    const std::size_t old = m_records.size() - TTCPConnectionListModel::KeptRecords;
+    const auto end = m_records.begin() + static_cast<std::ptrdiff_t>(old);
+    const auto kept = std::remove_if(m_records.begin(), end, [](const std::shared_ptr<TTCPServerConnection>& record) {
+        return record->Status() == TConnectionStatus::Disconnected;
+    });
+    m_records.erase(kept, end);
+    m_letGoAt = m_records.size() + TTCPConnectionListModel::KeptRecords;
 }
 
 int TTCPConnections::GetConnection(const Platform::TTcpConnection* connection) const
@@ -39,16 +57,16 @@ int TTCPConnections::GetConnection(const Platform::TTcpConnection* connection) c
     return -1;
 }
 
-int TTCPConnections::IndexOf(const TTCPServerConnection* record) const
+std::shared_ptr<TTCPServerConnection> TTCPConnections::Find(const TTCPServerConnection* record) const
 {
     std::shared_lock lock(m_mutex);
     // Sends go mostly to recent connections: look from the newest.
     for (std::size_t i = m_records.size(); i-- > 0;) {
         if (m_records[i].get() == record) {
-            return static_cast<int>(i);
+            return m_records[i];
         }
     }
-    return -1;
+    return nullptr;
 }
 
 std::shared_ptr<TTCPServerConnection> TTCPConnections::At(int index) const
@@ -74,10 +92,13 @@ int TTCPConnections::Count() const
 
 void TTCPConnections::SetConnectionStatus(const Platform::TTcpConnection* connection, TConnectionStatus status)
 {
-    const std::shared_ptr<TTCPServerConnection> record = At(GetConnection(connection));
-    if (record != nullptr) {
-        record->SetStatus(status);
-        m_model.RequestRefresh();
+    std::shared_lock lock(m_mutex);
+    for (const auto& record : m_records) {
+        if (record->Context() == connection) {
+            record->SetStatus(status);
+            m_model.RequestRefresh();
+            return;
+        }
     }
 }
 
@@ -92,6 +113,7 @@ void TTCPConnections::ClearTCPConnections()
     {
         std::unique_lock lock(m_mutex);
         records.swap(m_records);
+        m_letGoAt = 2 * TTCPConnectionListModel::KeptRecords;
     }
     for (const auto& record : records) {
         record->Unlist();

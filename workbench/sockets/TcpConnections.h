@@ -15,10 +15,12 @@ namespace Larkspan {
 class TTCPConnectionListModel;
 class TTCPServerConnection;
 
-// `TCPConnections`: every connection the TCP server accepted since it was
+// `TCPConnections`: the connections the TCP server accepted since it was
 // last started, in the order of acceptance. Listener threads append, workers
 // and the user-interface thread read; the list model shows the same records.
-// Records are never removed one by one.
+// Records of ended connections older than the newest few thousand are let go
+// as new ones come (their rows stay), so a server that has served millions of
+// short connections holds and searches only the recent ones.
 class TTCPConnections final {
 public:
     explicit TTCPConnections(TTCPConnectionListModel& model);
@@ -28,8 +30,8 @@ public:
     // Any thread: index of the record of `connection`, -1 when there is none.
     int GetConnection(const Platform::TTcpConnection* connection) const;
     std::shared_ptr<TTCPServerConnection> At(int index) const;
-    // Any thread: index of `record`, -1 when it is not (or no longer) listed.
-    int IndexOf(const TTCPServerConnection* record) const;
+    // Any thread: the held record at `record`, none once it was let go.
+    std::shared_ptr<TTCPServerConnection> Find(const TTCPServerConnection* record) const;
     std::vector<std::shared_ptr<TTCPServerConnection>> Snapshot() const;
     int Count() const;
 
@@ -46,9 +48,13 @@ public:
     TTCPConnectionListModel& Model() const { return m_model; }
 
 private:
+    // Under the lock: lets go of ended records beyond the newest kept ones.
+    void LetGoOfOldRecords();
+
     TTCPConnectionListModel& m_model;
     mutable std::shared_mutex m_mutex;
     std::vector<std::shared_ptr<TTCPServerConnection>> m_records;
+    std::size_t m_letGoAt; // the count at which the next pass runs
 };
 
 } // namespace Larkspan

@@ -502,8 +502,7 @@ bool TTCPServer::SendTo(TTCPServerConnection& record, const QByteArray& data)
     if (!record.QueueSend(data)) {
         return true; // the sender already at work takes it in turn
     }
-    const int index = m_connections.IndexOf(&record);
-    const std::shared_ptr<TTCPServerConnection> shared = m_connections.At(index);
+    const std::shared_ptr<TTCPServerConnection> shared = m_connections.Find(&record);
     if (shared == nullptr) {
         record.DropQueuedSends();
         return false;

@@ -296,3 +296,43 @@ TEST_F(TcpServerLoadTest, IdleConnectionsAreClosedWhenAskedTo)
 }
 
 } // namespace
+
+TEST_F(TcpServerLoadTest, RecordsOfOldEndedConnectionsGoWhileTheirRowsStay)
+{
+    StartWith(TDataAction::Ignore);
+    // Enough short connections for the server to let go of the oldest.
+    constexpr int Cycles = 2 * static_cast<int>(TTCPConnectionListModel::KeptRecords) + 500;
+    TTCPConnectionListModel& rows = server->ConnectionList();
+    const auto ended = [&] { return static_cast<int>(view.Titled(QStringLiteral("DISCONNECTED")).size()); };
+    TTestClient longLived;
+    ASSERT_NE(Connect(longLived), nullptr); // row 0 stays up throughout
+    for (int i = 0; i < Cycles; ++i) {
+        TTestClient client;
+        ASSERT_TRUE(client.Connect(QStringLiteral("127.0.0.1"), server->ListeningPort()));
+        // One at a time: a burst would overflow the listen queue.
+        ASSERT_TRUE(WaitUntil([&] {
+            rows.Flush();
+            return rows.Count() == i + 2;
+        }));
+        client.Close();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ended() == Cycles; }, 30000));
+    rows.Flush();
+    ASSERT_EQ(rows.Count(), Cycles + 1);
+    // The server holds the live one and recent ones only.
+    EXPECT_LT(server->Connections().Count(), Cycles);
+    EXPECT_EQ(server->Connections().At(0), rows.Record(0));
+    // Old ended rows keep what they show without their record...
+    EXPECT_EQ(rows.Record(1), nullptr);
+    EXPECT_EQ(rows.data(rows.index(1, TTCPConnectionListModel::ColumnHost), Qt::DisplayRole).toString(),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(rows.data(rows.index(1, TTCPConnectionListModel::ColumnStatus), Qt::DisplayRole),
+              rows.data(rows.index(Cycles, TTCPConnectionListModel::ColumnStatus), Qt::DisplayRole));
+    // ...the live one and the recent ones keep theirs, and "Send to all" still reaches the live one.
+    ASSERT_NE(rows.Record(0), nullptr);
+    EXPECT_NE(rows.Record(Cycles), nullptr);
+    EXPECT_EQ(server->SendToAll("still here"), 1);
+    EXPECT_EQ(longLived.Receive(10), QByteArray("still here"));
+    server->Connections().ClearTCPConnections();
+    EXPECT_EQ(rows.Count(), 0);
+}
