@@ -7,8 +7,12 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -98,6 +102,55 @@ inline double PeakRssMb()
     }
     return kb / 1024.0;
 }
+
+// A socat listening on a port the system picks, with `address` as its other
+// end; its port comes from its own report of the listening address, in a log
+// file (a pipe nobody reads would fill up with a forking socat's notices and
+// stop it). `socatOptions` go before the addresses (e.g. "-u", "-b", "N").
+struct TSocat {
+    QProcess process;
+    QTemporaryDir folder;
+    quint16 port = 0;
+    QString listen = QStringLiteral("TCP4-LISTEN"); // or "UDP4-LISTEN"
+
+    bool Start(const QStringList& listenOptions, const QString& address, const QStringList& socatOptions = {})
+    {
+        const QString log = folder.filePath(QStringLiteral("socat.log"));
+        QStringList options = listenOptions;
+        options.prepend(listen + QStringLiteral(":0,reuseaddr,bind=127.0.0.1"));
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral("/usr/bin/socat"), QStringList{QStringLiteral("-d"), QStringLiteral("-d"),
+                                                                    QStringLiteral("-lf"), log}
+                                                            + socatOptions + QStringList{options.join(u','), address});
+        if (!process.waitForStarted(5000)) {
+            return false;
+        }
+        // "... N listening on AF=2 127.0.0.1:PORT"
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000) {
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray said = file.readAll();
+                const qsizetype at = said.indexOf("listening on");
+                const qsizetype end = at >= 0 ? said.indexOf('\n', at) : -1;
+                if (end > at) {
+                    const QByteArray line = said.mid(at, end - at);
+                    port = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
+                    return port != 0;
+                }
+            }
+            QThread::msleep(10);
+        }
+        return false;
+    }
+    ~TSocat()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
 
 inline bool Wanted(const QStringList& keys, std::initializer_list<const char*> own)
 {

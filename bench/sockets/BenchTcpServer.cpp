@@ -13,6 +13,7 @@
 // stored, listed and logged. Needs a display (run under xvfb-run -a), socat.
 
 #include "BenchSupport.h"
+#include "BenchTabWindow.h"
 #include "TestClient.h"
 
 #include "shell/Shell.h"
@@ -46,59 +47,6 @@ constexpr int Clients = 1000;
 constexpr qsizetype MirrorBytes = 100LL * 1024 * 1024;
 constexpr qsizetype Chunk = 64 * 1024;
 
-class TNoBusyWindow final : public IBusyWindow {
-public:
-    void Open(const QString&, const QString&, double, bool) override {}
-    void Update(const QString&, double) override {}
-    bool Cancelled() const override { return false; }
-    void Close() override {}
-};
-
-// The shell services the tab needs; nothing is asked or kept.
-class TBenchShell final : public IShell {
-public:
-    void SetStatus(const QString&) override {}
-    void AddLog(const QString& text, TLogLevel) override { std::fprintf(stderr, "log: %s\n", qPrintable(text)); }
-    void ChangesMade() override {}
-    bool OpenTextEditor(QStringList&, bool) override { return false; }
-    IPrompts& Prompts() override { return m_prompts; }
-    IBusyWindow& PleaseWait() override { return m_busy; }
-    void WaitForAction(const QString&, const QString&, const std::function<void(bool&)>&,
-                       const std::function<void()>& finalise) override
-    {
-        finalise();
-    }
-    bool DarkThemeActive() const override { return false; }
-
-protected:
-    void AddRelease(std::function<void()> release) override { m_releases.push_back(std::move(release)); }
-
-private:
-    TSilentPrompts m_prompts;
-    TNoBusyWindow m_busy;
-    std::vector<std::function<void()>> m_releases;
-};
-
-// The tab in a window of its own, settings column beside it.
-struct TTabWindow {
-    TBenchShell shell;
-    TStopAll stopAll;
-    TRequestList packets{TRequestList::TRowKind::WithHost};
-    QWidget window;
-    QWidget* column = nullptr;
-    TTCPServerTab* tab = nullptr;
-
-    TTabWindow()
-    {
-        auto* layout = new QHBoxLayout(&window);
-        column = new QWidget(&window);
-        new QVBoxLayout(column);
-        layout->addWidget(column);
-        tab = new TTCPServerTab(shell, stopAll, packets, column, &window);
-        layout->addWidget(tab, 1);
-    }
-};
-
 void RaiseDescriptorLimit()
 {
     rlimit limit{};
@@ -125,53 +73,7 @@ std::thread ConnectMany(const QString& host, quint16 port, std::vector<std::uniq
     });
 }
 
-// A socat echo server on a port the system picks; its port comes from its
-// own report of the listening address, in a log file (a pipe nobody reads
-// would fill up with a forking socat's notices and stop it).
-struct TSocat {
-    QProcess process;
-    QTemporaryDir folder;
-    quint16 port = 0;
-
-    bool Start(const QStringList& listenOptions, const QString& address)
-    {
-        const QString log = folder.filePath(QStringLiteral("socat.log"));
-        QStringList options = listenOptions;
-        options.prepend(QStringLiteral("TCP4-LISTEN:0,reuseaddr,bind=127.0.0.1"));
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("-lf"), log,
-                                                options.join(u','), address});
-        if (!process.waitForStarted(5000)) {
-            return false;
-        }
-        // "... N listening on AF=2 127.0.0.1:PORT"
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 5000) {
-            QFile file(log);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray said = file.readAll();
-                const qsizetype at = said.indexOf("listening on");
-                const qsizetype end = at >= 0 ? said.indexOf('\n', at) : -1;
-                if (end > at) {
-                    const QByteArray line = said.mid(at, end - at);
-                    port = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
-                    return port != 0;
-                }
-            }
-            QThread::msleep(10);
-        }
-        return false;
-    }
-    ~TSocat()
-    {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-};
-
-void BenchAccept(TTabWindow& window)
+void BenchAccept(TTabWindow<TTCPServerTab>& window)
 {
     TTCPServer& server = window.tab->Server();
     server.SetMaxConnections(Clients + 100);
@@ -262,7 +164,7 @@ double EchoSeconds(quint16 port, const std::function<void()>& waitWhile, std::at
 
 // Our echo through "Reply mirrored data" in the tab, then socat's, five
 // times each in turn; the median of each.
-void BenchMirror(TTabWindow& window)
+void BenchMirror(TTabWindow<TTCPServerTab>& window)
 {
     TTCPServer& server = window.tab->Server();
     server.SetDefaultAction(TDataAction::ReplyMirror);
@@ -299,7 +201,7 @@ void BenchMirror(TTabWindow& window)
 
 // Peak resident memory while 1 GB streams through "Reply mirrored data"
 // with the default packet memory budget.
-void BenchMirrorMemory(TTabWindow& window)
+void BenchMirrorMemory(TTabWindow<TTCPServerTab>& window)
 {
     TTCPServer& server = window.tab->Server();
     server.SetDefaultAction(TDataAction::ReplyMirror);
@@ -321,7 +223,7 @@ void BenchMirrorMemory(TTabWindow& window)
 }
 
 // How long "Send to all" holds the window with ten peers that read nothing.
-void BenchSendToAllStalled(TTabWindow& window)
+void BenchSendToAllStalled(TTabWindow<TTCPServerTab>& window)
 {
     TTCPServer& server = window.tab->Server();
     server.SetDefaultAction(TDataAction::Ignore);
@@ -346,7 +248,7 @@ void BenchSendToAllStalled(TTabWindow& window)
     std::fflush(stdout);
 }
 
-void BenchLog(TTabWindow& window)
+void BenchLog(TTabWindow<TTCPServerTab>& window)
 {
     TTCPServer& server = window.tab->Server();
     server.SetDefaultAction(TDataAction::Log);
@@ -386,7 +288,7 @@ int main(int argc, char** argv)
         return 0;
     }
     RaiseDescriptorLimit();
-    TTabWindow window;
+    TTabWindow<TTCPServerTab> window;
     if (!ShowWidget(window.window, 1400, 850)) {
         return 1;
     }

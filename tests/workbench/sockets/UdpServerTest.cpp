@@ -9,13 +9,20 @@
 #include "sockets/UdpServer.h"
 #include "sockets/UdpServerConnection.h"
 
+#include "platform/SocketAddress.h"
 #include "platform/UdpSockets.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
+#include <vector>
 
 using namespace Larkspan;
 using namespace SocketTest;
@@ -260,6 +267,79 @@ TEST_P(UdpServerTest, PeersAreAddressPortAndVersionAndNewOnesCanBeRefused)
     server->SetActive(true);
     EXPECT_EQ(server->Connections().Count(), 0);
     EXPECT_EQ(server->Totals().Received(), received);
+}
+
+// A sender as light as can be: one descriptor each, so 10,000 fit.
+class TPlainSender {
+public:
+    explicit TPlainSender(const QString& host, quint16 port)
+    {
+        QString error;
+        m_to = Platform::ResolveAddresses(host, port, std::nullopt, error).front();
+        m_descriptor = ::socket(m_to.Storage.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    }
+    ~TPlainSender() { ::close(m_descriptor); }
+    TPlainSender(const TPlainSender&) = delete;
+    TPlainSender& operator=(const TPlainSender&) = delete;
+
+    bool Send(const QByteArray& data) const
+    {
+        return ::sendto(m_descriptor, data.constData(), static_cast<size_t>(data.size()), 0, m_to.Raw(), m_to.Length)
+               == data.size();
+    }
+    quint16 LocalPort() const
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        ::getsockname(m_descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                                   : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    }
+
+private:
+    Platform::TSocketAddress m_to;
+    int m_descriptor = -1;
+};
+
+TEST_P(UdpServerTest, TenThousandSendersAreEachListedOnceAndFoundAgain)
+{
+    constexpr int Senders = 10000;
+    // Every sender stays open, so no two share a port.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < Senders + 200) {
+        GTEST_SKIP() << "needs " << Senders + 200 << " descriptors; the hard limit here is " << limit.rlim_max;
+    }
+    const rlimit before = limit;
+    limit.rlim_cur = limit.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    StartWith(TDataAction::ReplyMirror);
+    std::vector<std::unique_ptr<TPlainSender>> senders;
+    for (int i = 0; i < Senders; ++i) {
+        senders.push_back(std::make_unique<TPlainSender>(Host(), server->ListeningPort()));
+        ASSERT_TRUE(senders.back()->Send("x"));
+        if (i % 200 == 199) {
+            ASSERT_TRUE(WaitRead(i + 1)); // within the socket's receive buffer
+        }
+    }
+    ASSERT_TRUE(WaitRead(Senders));
+    ASSERT_EQ(server->Connections().Count(), Senders);
+    // Every 1,000th sends again: found as the peer it was, not listed twice.
+    for (int i = 0; i < Senders; i += 1000) {
+        const TPlainSender& sender = *senders[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(sender.Send("again"));
+        ASSERT_TRUE(WaitUntil([&] {
+            server->HandlePending();
+            Tamb::HandOff::ProcessPending();
+            return server->Connections().At(i)->BytesRead() == 6u;
+        }));
+        EXPECT_EQ(server->Connections().At(i)->PeerPort(), sender.LocalPort());
+    }
+    EXPECT_EQ(server->Connections().Count(), Senders);
+    server->ConnectionList().Flush();
+    EXPECT_EQ(server->ConnectionList().rowCount(), Senders);
+    senders.clear();
+    setrlimit(RLIMIT_NOFILE, &before);
 }
 
 TEST_P(UdpServerTest, ADatagramLongerThanTheBufferIsReportedNotRecorded)
