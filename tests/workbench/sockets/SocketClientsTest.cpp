@@ -16,6 +16,8 @@
 
 #include <QTemporaryFile>
 
+#include <csignal>
+
 #include <memory>
 
 using namespace Larkspan;
@@ -158,6 +160,37 @@ TEST_P(TcpClientTest, WithReadingOffDataIsDropped)
     ASSERT_TRUE(WaitRecorded(packets, TRequestMode::Send, 7));
     WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(view.Titled(QStringLiteral("READ DATA")).empty());
+}
+
+TEST_P(TcpClientTest, APeerThatStopsReadingDuringALargeSendCanStillBeLeft)
+{
+    const quint16 port = FreePort(IPv6(), false);
+    // One connection only (no fork), so the process to stop is the one serving it.
+    TPeerProcess sink(QStringLiteral("/usr/bin/socat"),
+                      {QStringLiteral("-u"), SocatAddress("TCP", port).remove(QStringLiteral(",fork")),
+                       QStringLiteral("OPEN:/dev/null")});
+    TTCPClient client(view, packets);
+    client.SetHost(Host());
+    client.SetPort(port);
+    ASSERT_TRUE(WaitUntil([&] { return client.SetConnected(true); }));
+    view.ClearLines(); // of the tries before socat listened
+    ASSERT_EQ(::kill(static_cast<pid_t>(sink.Process().processId()), SIGSTOP), 0);
+    constexpr qsizetype Size = 100 * 1024 * 1024;
+    QString error;
+    ASSERT_TRUE(client.Send(QByteArray(Size, 's'), error));
+    // The sender is stuck in the write; this thread is not.
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(client.QueuedSends(), 1);
+    EXPECT_FALSE(client.SetConnected(false));
+    EXPECT_EQ(view.Titled(QStringLiteral("DISCONNECTED")).size(), 1u);
+    // Only what the system took is recorded, and the rest is said.
+    const qsizetype sent = Recorded(packets, TRequestMode::Send).size();
+    EXPECT_LT(sent, Size);
+    const auto errors = view.Titled(QStringLiteral("ERROR"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.endsWith(QStringLiteral(". %1 of %2 bytes sent.").arg(sent).arg(Size)))
+        << errors[0].text.toStdString();
+    ::kill(static_cast<pid_t>(sink.Process().processId()), SIGCONT);
 }
 
 struct TConnectFailure {
