@@ -139,7 +139,7 @@ qint64 LostAtRate(quint16 port, double perSecond, const std::function<void(std::
     return PacedDatagrams - echoed / DatagramSize;
 }
 
-void Bench(TTabWindow<TUDPServerTab>& window, bool ratio, bool lost)
+void BenchMirror(TTabWindow<TUDPServerTab>& window, bool ratio, bool lost)
 {
     TUDPServer& server = window.tab->Server();
     server.SetDefaultAction(TDataAction::ReplyMirror);
@@ -204,6 +204,6 @@ int main(int argc, char** argv)
     if (!ShowWidget(window.window, 1200, 800)) {
         return 1;
     }
-    Bench(window, ratio, lost);
+    BenchMirror(window, ratio, lost);
     return 0;
 }

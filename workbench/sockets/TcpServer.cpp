@@ -13,6 +13,7 @@
 #include <limits>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace Larkspan {
 namespace {
@@ -39,6 +40,14 @@ TTCPServer::TTCPServer(ITCPServerView& view, TRequestList& packets)
 
 TTCPServer::~TTCPServer()
 {
+    ShutDown();
+}
+
+void TTCPServer::ShutDown()
+{
+    if (std::exchange(m_shutDown, true)) {
+        return;
+    }
     // Quietly: the window that shows the lines is going away.
     *m_alive = false;
     m_stopping = true;

@@ -107,6 +107,9 @@ public:
     // every tool is stopped at once). False, with `error`, when workers
     // outlived the terminate wait time.
     bool StopServer(QString& error);
+    // Ends the listeners and every worker for good, quietly, before what the
+    // workers use (a mapper, the window) goes. The destructor does it too.
+    void ShutDown();
     // The port the server listens on (the one the system chose for port 0);
     // 0 while offline.
     quint16 ListeningPort() const { return m_listeningPort; }
@@ -184,6 +187,7 @@ private:
     std::mutex m_sharedMutex; // default reply and mapper
     QByteArray m_defaultReply;
     IMapperLink* m_mapper = nullptr;
+    bool m_shutDown = false;
 
     bool m_running = false;
     std::function<void(bool)> m_runningObserver;

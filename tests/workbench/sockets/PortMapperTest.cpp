@@ -101,6 +101,7 @@ protected:
     }
     void TearDown() override
     {
+        server->ShutDown(); // no worker is inside the mapper when it goes
         mapper.reset();
         server.reset();
         packets.reset();

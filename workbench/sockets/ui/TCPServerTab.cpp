@@ -112,11 +112,11 @@ TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
 
 TTCPServerTab::~TTCPServerTab()
 {
-    // Workers still write to the console while they end.
+    // No worker may be inside the mapper or writing to the console when they go.
+    m_server->ShutDown();
     m_mapperPanel.reset();
     m_server.reset();
     delete m_settings.data(); // lives in the configuration column, unless that went first
-
 }
 
 QWidget* TTCPServerTab::BuildSettings()
