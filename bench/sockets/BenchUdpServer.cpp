@@ -37,7 +37,9 @@ constexpr int InFlight = 32;
 constexpr qint64 EchoDatagrams = 200000;
 constexpr qint64 PacedDatagrams = 100000;
 
-std::unique_ptr<Platform::TUdpSocket> ClientTo(quint16 port)
+// `warmUp`: wait for one echo first (for a peer in another process; ours
+// answers from this thread's event loop, which does not turn meanwhile).
+std::unique_ptr<Platform::TUdpSocket> ClientTo(quint16 port, bool warmUp)
 {
     QString error;
     auto socket = Platform::TUdpSocket::Open(Platform::TIpFamily::IPv4, error);
@@ -47,7 +49,21 @@ std::unique_ptr<Platform::TUdpSocket> ClientTo(quint16 port)
         return nullptr;
     }
     socket->SetReceiveBufferSize(8 << 20);
-    return socket;
+    if (!warmUp) {
+        return socket;
+    }
+    // One echo before the clock starts: socat's UDP listener takes the first
+    // sender as its peer and drops what came before it had settled.
+    QByteArray answer;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        qint64 size = 0;
+        socket->Send("warm-up", error);
+        if (socket->Receive(answer, 65536, 1000, size, error) == Platform::TUdpSocket::TReceive::Datagram) {
+            return socket;
+        }
+    }
+    std::fprintf(stderr, "no echo from port %u\n", port);
+    return nullptr;
 }
 
 // Echoed bytes, counted on a thread of their own until `expected` came back
@@ -76,9 +92,9 @@ std::thread CountEchoes(Platform::TUdpSocket& socket, qint64 expected, std::atom
 
 // Seconds for EchoDatagrams to come back with InFlight of them outstanding;
 // -1 when they did not all come back.
-double InFlightSeconds(quint16 port, const std::function<void(std::atomic<bool>&)>& waitWhile)
+double InFlightSeconds(quint16 port, bool warmUp, const std::function<void(std::atomic<bool>&)>& waitWhile)
 {
-    const auto socket = ClientTo(port);
+    const auto socket = ClientTo(port, warmUp);
     if (socket == nullptr) {
         return -1;
     }
@@ -107,13 +123,18 @@ double InFlightSeconds(quint16 port, const std::function<void(std::atomic<bool>&
     waitWhile(done);
     counter.join();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    return echoed == expected ? seconds : -1;
+    if (echoed != expected) {
+        std::fprintf(stderr, "%lld of %lld bytes came back\n", static_cast<long long>(echoed.load()),
+                     static_cast<long long>(expected));
+        return -1;
+    }
+    return seconds;
 }
 
 // Datagrams of PacedDatagrams sent at `perSecond` that never came back.
 qint64 LostAtRate(quint16 port, double perSecond, const std::function<void(std::atomic<bool>&)>& waitWhile)
 {
-    const auto socket = ClientTo(port);
+    const auto socket = ClientTo(port, false);
     if (socket == nullptr) {
         return -1;
     }
@@ -144,12 +165,6 @@ void BenchMirror(TTabWindow<TUDPServerTab>& window, bool ratio, bool lost)
     TUDPServer& server = window.tab->Server();
     server.SetDefaultAction(TDataAction::ReplyMirror);
     server.SetDefaultPort(0);
-    TSocat socat;
-    socat.listen = QStringLiteral("UDP4-LISTEN");
-    if (!socat.Start({}, QStringLiteral("PIPE"))) {
-        std::fprintf(stderr, "socat did not start\n");
-        return;
-    }
     // Ours runs with the window's event loop turning; socat's while we wait.
     const auto withWindow = [](std::atomic<bool>& done) { RunUntil([&] { return done.load(); }); };
     const auto plainWait = [](std::atomic<bool>& done) {
@@ -160,11 +175,18 @@ void BenchMirror(TTabWindow<TUDPServerTab>& window, bool ratio, bool lost)
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int run = 0; run < 5; ++run) {
+        // socat's UDP listener serves the first sender only: a new one each run.
+        TSocat socat;
+        socat.listen = QStringLiteral("UDP4-LISTEN");
+        if (!socat.Start({}, QStringLiteral("PIPE"))) {
+            std::fprintf(stderr, "socat did not start\n");
+            return;
+        }
+        theirs.push_back(InFlightSeconds(socat.port, true, plainWait));
         window.tab->SwitchServer(true);
-        ours.push_back(InFlightSeconds(server.ListeningPort(), withWindow));
+        ours.push_back(InFlightSeconds(server.ListeningPort(), false, withWindow));
         window.tab->SwitchServer(false);
         window.packets.Clear();
-        theirs.push_back(InFlightSeconds(socat.port, plainWait));
         if (ours.back() <= 0 || theirs.back() <= 0) {
             std::fprintf(stderr, "an echo did not complete (ours %.2f s, socat %.2f s)\n", ours.back(), theirs.back());
             return;
