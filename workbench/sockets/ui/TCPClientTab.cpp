@@ -77,8 +77,8 @@ TTCPClientControls TTCPClientTab::SaveControls() const
     controls.ReadTimeout = m_readTimeout->value();
     controls.IPVersion = m_ipVersion->currentIndex();
     controls.NotifyPeer = m_notifyPeer->isChecked();
-    controls.SendText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send.Text = m_sendText->text();
+    controls.Send.Hex = m_hexSend->isChecked();
     return controls;
 }
 
@@ -92,8 +92,8 @@ void TTCPClientTab::LoadControls(const TTCPClientControls& controls)
         m_ipVersion->setCurrentIndex(controls.IPVersion);
     }
     m_notifyPeer->setChecked(controls.NotifyPeer);
-    m_sendText->setText(controls.SendText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendText->setText(controls.Send.Text);
+    m_hexSend->setChecked(controls.Send.Hex);
     PushSettings();
 }
 

@@ -444,8 +444,8 @@ TTCPServerControls TTCPServerTab::SaveControls() const
     controls.TerminateWaitTime = m_terminateWait->value();
     controls.ListenQueue = m_listenQueue->value();
     controls.DefaultAction = m_defaultAction->currentIndex();
-    controls.SendToAllText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send.Text = m_sendText->text();
+    controls.Send.Hex = m_hexSend->isChecked();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
     controls.IdleTimeout = m_idleTimeout->value();
     controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
@@ -464,8 +464,8 @@ void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
     if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
         m_defaultAction->setCurrentIndex(controls.DefaultAction);
     }
-    m_sendText->setText(controls.SendToAllText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendText->setText(controls.Send.Text);
+    m_hexSend->setChecked(controls.Send.Hex);
     m_hexDefaultReply->setChecked(controls.HexDefaultReply);
     m_idleTimeout->setValue(controls.IdleTimeout);
     // Pushed explicitly: a box already showing the value emits nothing.

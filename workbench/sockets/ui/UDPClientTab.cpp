@@ -105,8 +105,8 @@ TUDPClientControls TUDPClientTab::SaveControls() const
     controls.IPVersion = m_ipVersion->currentIndex();
     controls.ReceiveTimeout = m_receiveTimeout->value();
     controls.BufferSize = m_bufferSize->value();
-    controls.SendText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send.Text = m_sendText->text();
+    controls.Send.Hex = m_hexSend->isChecked();
     return controls;
 }
 
@@ -119,8 +119,8 @@ void TUDPClientTab::LoadControls(const TUDPClientControls& controls)
     }
     m_receiveTimeout->setValue(controls.ReceiveTimeout);
     m_bufferSize->setValue(controls.BufferSize);
-    m_sendText->setText(controls.SendText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendText->setText(controls.Send.Text);
+    m_hexSend->setChecked(controls.Send.Hex);
     PushSettings();
 }
 

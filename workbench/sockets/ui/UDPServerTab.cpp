@@ -366,8 +366,8 @@ TUDPServerControls TUDPServerTab::SaveControls() const
     controls.IPVersion = m_ipVersion->currentIndex();
     controls.Broadcast = m_broadcast->isChecked();
     controls.DefaultAction = m_defaultAction->currentIndex();
-    controls.SendToAllText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send.Text = m_sendText->text();
+    controls.Send.Hex = m_hexSend->isChecked();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
     controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
     controls.MapperPort = m_mapperPanel->Controls()->PortBox()->value();
@@ -389,8 +389,8 @@ void TUDPServerTab::LoadControls(const TUDPServerControls& controls)
     if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
         m_defaultAction->setCurrentIndex(controls.DefaultAction);
     }
-    m_sendText->setText(controls.SendToAllText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendText->setText(controls.Send.Text);
+    m_hexSend->setChecked(controls.Send.Hex);
     m_hexDefaultReply->setChecked(controls.HexDefaultReply);
     // Pushed explicitly: a box already showing the value emits nothing.
     PushSettings();

@@ -297,9 +297,9 @@ TWebSocketControls TWebSocketTab::SaveControls() const
     controls.ConnectTimeout = m_connectTimeout->value();
     controls.WriteTimeout = m_writeTimeout->value();
     controls.NotifyPeer = m_notifyPeer->isChecked();
-    controls.SendText = m_sendText->text();
+    controls.Send.Text = m_sendText->text();
     controls.Path = m_path->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send.Hex = m_hexSend->isChecked();
     return controls;
 }
 
@@ -310,9 +310,9 @@ void TWebSocketTab::LoadControls(const TWebSocketControls& controls)
     m_connectTimeout->setValue(controls.ConnectTimeout);
     m_writeTimeout->setValue(controls.WriteTimeout);
     m_notifyPeer->setChecked(controls.NotifyPeer);
-    m_sendText->setText(controls.SendText);
+    m_sendText->setText(controls.Send.Text);
     m_path->setText(controls.Path);
-    m_hexSend->setChecked(controls.HexSend);
+    m_hexSend->setChecked(controls.Send.Hex);
     // Pushed explicitly: a control already showing the value emits nothing.
     PushSettings();
 }
