@@ -468,6 +468,8 @@ void TTCPServerTab::PushSettings()
 void TTCPServerTab::ResetControls()
 {
     LoadControls(TTCPServerControls{});
+    m_acceptNew->setChecked(true);
+    m_server->SetAcceptNewConnections(true);
     m_server->SetDefaultReply({});
     m_console->ClearLogs();
     m_server->Packets().Clear();

@@ -394,6 +394,8 @@ void TUDPServerTab::PushSettings()
 void TUDPServerTab::ResetControls()
 {
     LoadControls(TUDPServerControls{});
+    m_acceptNew->setChecked(true);
+    m_server->SetAcceptNewConnections(true);
     m_server->SetDefaultReply({});
     m_console->ClearLogs();
     m_server->Packets().Clear();
