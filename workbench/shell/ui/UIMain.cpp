@@ -217,7 +217,15 @@ void TMain::EnsureToolBuilt(TToolTab tab)
     if (!build) {
         return;
     }
-    build();
+    // Controls set while a page is built are no edits of the user's.
+    BeginQuietChanges();
+    try {
+        build();
+    } catch (...) {
+        EndQuietChanges();
+        throw;
+    }
+    EndQuietChanges();
     const TToolPage& page = m_pages[static_cast<int>(tab)];
     // The theme was applied before these widgets existed.
     RecurseApply(page.splitter);
