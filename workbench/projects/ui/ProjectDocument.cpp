@@ -11,12 +11,19 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFile>
 #include <QMenu>
+#include <QTimer>
+
+#include "platform/AtomicFile.h"
 
 namespace Larkspan {
 namespace {
 
 const QString kFilter = QStringLiteral("INI Configuration Files (*.ini);;All files (*.*)");
+const QString kRecoverySection = QStringLiteral("Recovery");
+const QString kRecoveryPathKey = QStringLiteral("Document path");
+constexpr int kRecoveryInterval = 60 * 1000;
 
 // Menu captions show "&" as it is.
 QString MenuCaption(QString path)
@@ -43,7 +50,21 @@ TProjectDocument::TProjectDocument(TMain& main, TProjectTabs& tabs, QObject* par
     }
     main.ConnectCommand(C::OpenLastProject, [this] { OpenRecent(m_lastProjectPath); });
     main.Command(C::OpenLastProject)->setEnabled(false);
-    main.SetCloseQuery([this] { return !ProceedIfUnsavedChanges(); });
+    main.SetCloseQuery([this] {
+        if (ProceedIfUnsavedChanges()) {
+            return false;
+        }
+        Closed();
+        return true;
+    });
+    m_recoveryTimer = new QTimer(this);
+    m_recoveryTimer->setInterval(kRecoveryInterval);
+    connect(m_recoveryTimer, &QTimer::timeout, this, [this] {
+        if (m_main.UnsavedChanges()) {
+            WriteRecoveryCopy();
+        }
+    });
+    m_recoveryTimer->start();
     main.SetFileDropHandler([this](const QString& path) { return OpenDropped(path); });
 }
 
@@ -51,6 +72,10 @@ void TProjectDocument::Start()
 {
     RecentFilesLoad();
     NewFile();
+    if (QFileInfo::exists(RecoveryPath())) {
+        OfferRecoveryCopy();
+        return;
+    }
     if (m_main.AppSettings().LoadLastProject && !m_lastProjectPath.isEmpty()
         && QFileInfo(m_lastProjectPath).isFile()) {
         m_main.SetDocumentPath(m_lastProjectPath);
@@ -117,6 +142,7 @@ bool TProjectDocument::DocSave()
         return false;
     }
     m_main.SetUnsavedChanges(false);
+    RemoveRecoveryCopy();
     return true;
 }
 
@@ -255,6 +281,64 @@ bool TProjectDocument::OpenDropped(const QString& path)
         OpenPath(path);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Recovery copy
+
+QString TProjectDocument::RecoveryPath() const
+{
+    return m_main.DataFolder() + QStringLiteral("recovery.ini");
+}
+
+void TProjectDocument::WriteRecoveryCopy()
+{
+    try {
+        Tamb::TIniFile ini;
+        ProjectFile::Write(ini, m_tabs.Save());
+        if (!m_main.DocumentPath().isEmpty()) {
+            ini.WriteString(kRecoverySection, kRecoveryPathKey, m_main.DocumentPath());
+        }
+        QString error;
+        if (!Platform::WriteFileAtomically(RecoveryPath(), ini.ToBytes(), true, &error)) {
+            m_main.AddLog(QStringLiteral("Could not write the recovery copy: ") + error, TLogLevel::Warning);
+        }
+    } catch (const Tamb::EIniFileError& error) {
+        m_main.AddLog(QStringLiteral("Could not write the recovery copy: ") + error.Message(), TLogLevel::Warning);
+    }
+}
+
+void TProjectDocument::RemoveRecoveryCopy()
+{
+    QFile::remove(RecoveryPath());
+}
+
+void TProjectDocument::Closed()
+{
+    m_recoveryTimer->stop();
+    RemoveRecoveryCopy();
+}
+
+void TProjectDocument::OfferRecoveryCopy()
+{
+    const QString path = RecoveryPath();
+    if (m_main.Prompts().Question(QStringLiteral("Larkspan did not close normally. Open the unsaved project it "
+                                                 "was working on?"),
+                                  TPromptButtons::YesNo)
+        != TPromptAnswer::Yes) {
+        RemoveRecoveryCopy();
+        return;
+    }
+    try {
+        const Tamb::TIniFile ini = ProjectFile::LoadIni(path);
+        const TProjectRead read = ProjectFile::Read(ini);
+        m_tabs.Load(read.Data);
+        m_main.SetDocumentPath(ini.ReadString(kRecoverySection, kRecoveryPathKey, {}));
+        m_main.SetUnsavedChanges(true);
+    } catch (const EProjectRefused& refused) {
+        m_main.AddLog(QStringLiteral("Could not open the recovery copy: ") + refused.Message(), TLogLevel::Warning);
+        RemoveRecoveryCopy();
+    }
 }
 
 // ---------------------------------------------------------------------------

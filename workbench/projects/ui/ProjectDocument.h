@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTimer;
+
 #include <optional>
 
 namespace Larkspan {
@@ -53,6 +55,15 @@ public:
     // A ".ini" dropped on the window opens as "&Open Project..." does.
     bool OpenDropped(const QString& path);
 
+    // While the project has unsaved changes a copy of it is kept in the data
+    // folder, written every minute; saving and a normal close remove it. At
+    // start a copy left by a crash is offered as an unsaved project.
+    QString RecoveryPath() const;
+    void WriteRecoveryCopy();
+    void RemoveRecoveryCopy();
+    // Removes the copy: the window closes normally.
+    void Closed();
+
     QStringList RecentFilesList() const;
     void RecentFilesAdd(const QString& file);
     void RecentFilesLoad();
@@ -63,10 +74,12 @@ private:
     // projects when it loaded.
     void OpenPath(const QString& path);
     std::optional<QString> AskOpenPath();
+    void OfferRecoveryCopy();
 
     TMain& m_main;
     TProjectTabs& m_tabs;
     QString m_lastProjectPath;
+    QTimer* m_recoveryTimer = nullptr;
 };
 
 } // namespace Larkspan

@@ -11,7 +11,7 @@
 #include "discovery/ui/PortScanTab.h"
 #include "discovery/ui/UPnPTab.h"
 #include "http/ui/HttpTab.h"
-#include "platform/PortMappingGateway.h"
+#include "IdleGateway.h"
 #include "projects/ProjectFile.h"
 #include "projects/RecentFiles.h"
 #include "projects/ui/ProjectDocument.h"
@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,17 +46,6 @@ using LarkspanTest::WriteFileBytes;
 
 namespace {
 
-class TIdleGateway final : public Platform::IPortMappingGateway {
-public:
-    Platform::TGatewayOutcome AddMapping(quint16, const QString&, const QString&, const std::atomic<bool>&) override
-    {
-        return {};
-    }
-    Platform::TGatewayOutcome DeleteMapping(quint16, const QString&, const std::atomic<bool>&) override { return {}; }
-    Platform::TGatewayListing ListMappings(const std::atomic<bool>&) override { return {}; }
-    void Forget() override {}
-};
-
 using TKind = TScriptedPrompts::TKind;
 
 } // namespace
@@ -68,7 +58,7 @@ private:
     std::unique_ptr<TMain> m_main;
     std::unique_ptr<TProjectTabs> m_tabs;
     std::unique_ptr<TProjectDocument> m_document;
-    TIdleGateway m_gateway;
+    LarkspanTest::TIdleGateway m_gateway;
     QTemporaryDir m_dir;
 
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -170,6 +160,7 @@ private slots:
     {
         m_main->StopAll();
         m_main->SetCloseQuery({});
+        m_document->Closed();
         m_document.reset();
         m_main.reset();
         m_tabs.reset();
@@ -265,6 +256,33 @@ private slots:
         QVERIFY2(m_main->UnsavedChanges(), "what is shown differs from the file");
         QCOMPARE(FindControl<QLineEdit>(m_main.get(), "Data_URL")->text(), QStringLiteral("kept"));
         QCOMPARE(HistoryEntries(), QStringList{damaged});
+    }
+
+    void aRecoveryCopyIsOfferedAfterACrash()
+    {
+        BuildAll();
+        QTest::keyClicks(FindControl<QLineEdit>(m_main.get(), "Edit1"), QStringLiteral("ws.test"));
+        m_document->WriteRecoveryCopy();
+        QVERIFY(QFileInfo::exists(m_document->RecoveryPath()));
+
+        // The program ends without closing its window; the next start offers the copy.
+        m_main->SetCloseQuery({});
+        m_main->StopAll();
+        m_document.reset();
+        m_main.reset();
+        m_main = std::make_unique<TMain>(m_prompts.get());
+        CreatePacketLists(*m_main);
+        m_tabs = std::make_unique<TProjectTabs>(*m_main);
+        BuildTabs();
+        m_document = std::make_unique<TProjectDocument>(*m_main, *m_tabs);
+        m_prompts->Answer(TPromptAnswer::Yes);
+        m_document->Start();
+        QVERIFY(WasAsked(TKind::Question, QStringLiteral("did not close normally")));
+        QVERIFY(m_main->UnsavedChanges());
+        m_main->EnsureToolBuilt(TToolTab::WebSockets);
+        QCOMPARE(FindControl<QLineEdit>(m_main.get(), "Edit1")->text(), QStringLiteral("ws.test"));
+        SaveAs(Path("recovered.ini"));
+        QVERIFY(!QFileInfo::exists(m_document->RecoveryPath()));
     }
 
     void failedSavesAndMissingRecents()
