@@ -10,8 +10,13 @@ namespace Larkspan::ProjectValues {
 namespace {
 
 // Every line break as CR LF.
-QString WithCrLf(QStringView text)
+QString WithCrLf(const QString& text)
 {
+    // Editor texts mostly have CR LF throughout already.
+    const qsizetype pairs = text.count(QStringLiteral("\r\n"));
+    if (text.count(u'\r') == pairs && text.count(u'\n') == pairs) {
+        return text;
+    }
     QString result;
     result.reserve(text.size() + text.size() / 32);
     for (qsizetype i = 0; i < text.size(); ++i) {

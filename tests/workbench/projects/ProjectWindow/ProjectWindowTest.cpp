@@ -256,6 +256,25 @@ private slots:
         QVERIFY2(m_main->UnsavedChanges(), "what is shown differs from the file");
         QCOMPARE(FindControl<QLineEdit>(m_main.get(), "Data_URL")->text(), QStringLiteral("kept"));
         QCOMPARE(HistoryEntries(), QStringList{damaged});
+
+        // A damaged last project at start warns, and the start goes on.
+        m_prompts->ClearAsked();
+        m_main->AppSettings().LoadLastProject = true;
+        m_document->Start();
+        QVERIFY(WasAsked(TKind::Warning, QStringLiteral("Net body")));
+        QCOMPARE(m_main->DocumentPath(), damaged);
+        QCOMPARE(HistoryEntries(), QStringList{damaged});
+    }
+
+    void cancellingTheOpenDialogChangesNothing()
+    {
+        QTest::keyClicks(FindControl<QLineEdit>(m_main.get(), "Data_URL"), QStringLiteral("typed"));
+        m_prompts->Answer(TPromptAnswer::No);
+        m_prompts->AnswerCancel();
+        Trigger(TMenuCommand::OpenProject);
+        QCOMPARE(FindControl<QLineEdit>(m_main.get(), "Data_URL")->text(), QStringLiteral("typed"));
+        QVERIFY(m_main->UnsavedChanges());
+        QVERIFY(m_main->DocumentPath().isEmpty());
     }
 
     void aRecoveryCopyIsOfferedAfterACrash()
