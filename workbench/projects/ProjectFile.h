@@ -9,23 +9,15 @@
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 
 namespace Larkspan {
 
 // A file that is no project: not INI text (NUL bytes, bytes invalid in its
 // encoding, far larger than any project) or not readable. The message says
 // which and is shown to the user.
-class EProjectRefused : public std::runtime_error {
+class EProjectRefused : public Tamb::EIniFileError {
 public:
-    explicit EProjectRefused(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& Message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using EIniFileError::EIniFileError;
 };
 
 // What reading a project gave.
