@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
@@ -282,7 +283,12 @@ private slots:
         BuildAll();
         QTest::keyClicks(FindControl<QLineEdit>(m_main.get(), "Edit1"), QStringLiteral("ws.test"));
         m_document->WriteRecoveryCopy();
-        QVERIFY(QFileInfo::exists(m_document->RecoveryPath()));
+        const QString own = m_document->RecoveryPath();
+        QVERIFY(QFileInfo::exists(own));
+        QVERIFY2(!m_document->OrphanedRecoveryCopy(), "the copy of a running program is not offered");
+        // As if the program that wrote it had ended without closing.
+        const QString orphan = QFileInfo(own).dir().filePath(QStringLiteral("recovery-999999999-1.ini"));
+        QVERIFY(QFile::rename(own, orphan));
 
         // The program ends without closing its window; the next start offers the copy.
         m_main->SetCloseQuery({});
@@ -300,6 +306,8 @@ private slots:
         QVERIFY(m_main->UnsavedChanges());
         m_main->EnsureToolBuilt(TToolTab::WebSockets);
         QCOMPARE(FindControl<QLineEdit>(m_main.get(), "Edit1")->text(), QStringLiteral("ws.test"));
+        QVERIFY(!QFileInfo::exists(orphan));
+        QVERIFY(QFileInfo::exists(m_document->RecoveryPath()));
         SaveAs(Path("recovered.ini"));
         QVERIFY(!QFileInfo::exists(m_document->RecoveryPath()));
     }
