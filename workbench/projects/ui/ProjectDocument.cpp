@@ -50,11 +50,15 @@ TProjectDocument::TProjectDocument(TMain& main, TProjectTabs& tabs, QObject* par
         {C::SaveProject, &TProjectDocument::SaveProjectClick}, {C::SaveProjectAs, &TProjectDocument::SaveProjectAsClick},
         {C::ClearHistory, &TProjectDocument::ClearHistoryClick},
     };
+    // Connected with this object as the receiver, so commands stop with it.
+    const auto hook = [this](C command, const std::function<void()>& work) {
+        connect(m_main.Command(command), &QAction::triggered, this, [this, work] { m_main.RunGuarded(work); });
+    };
     for (const auto& [command, click] : commands) {
-        main.ConnectCommand(command, [this, click] { (this->*click)(); });
+        hook(command, [this, click = click] { (this->*click)(); });
         main.Command(command)->setEnabled(true);
     }
-    main.ConnectCommand(C::OpenLastProject, [this] { OpenRecent(m_lastProjectPath); });
+    hook(C::OpenLastProject, [this] { OpenRecent(m_lastProjectPath); });
     main.Command(C::OpenLastProject)->setEnabled(false);
     main.SetCloseQuery([this] {
         if (ProceedIfUnsavedChanges()) {
@@ -72,6 +76,12 @@ TProjectDocument::TProjectDocument(TMain& main, TProjectTabs& tabs, QObject* par
     });
     m_recoveryTimer->start();
     main.SetFileDropHandler([this](const QString& path) { return OpenDropped(path); });
+}
+
+TProjectDocument::~TProjectDocument()
+{
+    m_main.SetCloseQuery({});
+    m_main.SetFileDropHandler({});
 }
 
 void TProjectDocument::Start()

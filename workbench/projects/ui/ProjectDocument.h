@@ -23,7 +23,9 @@ class TProjectDocument final : public QObject {
 public:
     // Hooks the File menu's commands, the close question and file drops into
     // `main`.
+    // Goes before the window it hooks into.
     TProjectDocument(TMain& main, TProjectTabs& tabs, QObject* parent = nullptr);
+    ~TProjectDocument() override;
 
     // The start: recent projects, a new project, then the last project when
     // the settings ask for it.
