@@ -31,6 +31,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
@@ -265,6 +269,24 @@ private slots:
         QVERIFY(WasAsked(TKind::Warning, QStringLiteral("Net body")));
         QCOMPARE(m_main->DocumentPath(), damaged);
         QCOMPARE(HistoryEntries(), QStringList{damaged});
+    }
+
+    void aDroppedProjectOpens()
+    {
+        TProjectData data;
+        data.Http.Url = QStringLiteral("http://dropped.test/");
+        const QString dropped = Path("dropped.ini");
+        QVERIFY(ProjectFile::Save(dropped, data));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dropped)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_main.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_main.get(), &drop);
+        QTRY_COMPARE(m_main->DocumentPath(), dropped);
+        QCOMPARE(FindControl<QLineEdit>(m_main.get(), "Data_URL")->text(), data.Http.Url);
+        QCOMPARE(HistoryEntries(), QStringList{dropped});
     }
 
     void cancellingTheOpenDialogChangesNothing()
