@@ -289,6 +289,18 @@ private slots:
         QCOMPARE(HistoryEntries(), QStringList{dropped});
     }
 
+    void aNewProjectAcceptsNewConnectionsAgain()
+    {
+        BuildAll();
+        for (const char* name : {"CheckBox1", "CheckBox7"}) {
+            FindControl<QCheckBox>(m_main.get(), name)->setChecked(false);
+        }
+        Trigger(TMenuCommand::NewProject);
+        for (const char* name : {"CheckBox1", "CheckBox7"}) {
+            QVERIFY2(FindControl<QCheckBox>(m_main.get(), name)->isChecked(), name);
+        }
+    }
+
     void cancellingTheOpenDialogChangesNothing()
     {
         QTest::keyClicks(FindControl<QLineEdit>(m_main.get(), "Data_URL"), QStringLiteral("typed"));
