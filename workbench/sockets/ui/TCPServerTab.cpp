@@ -6,6 +6,7 @@
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/ConsoleBox.h"
+#include "shell/ui/shared/ChangeMarks.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/ui/PacketListView.h"
 #include "sockets/ui/PortMapperPanel.h"
@@ -17,6 +18,7 @@
 #include "sockets/TcpServerConnection.h"
 #include "sockets/ui/ConnectionListView.h"
 #include "sockets/ui/UIAwaitConnect.h"
+#include "sockets/ui/SendPage.h"
 #include "sockets/ui/SocketTabParts.h"
 #include "sockets/ui/UIServerReply.h"
 
@@ -76,33 +78,17 @@ TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
         configPanels->layout()->addWidget(m_mapperPanel->Panel());
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("TCPServerSplitter"));
-    m_pages = new QTabWidget(splitter);
-    m_pages->setObjectName(QStringLiteral("TCPServerPages"));
+    m_pages = SocketTabParts::WorkArea(this, {QStringLiteral("TCPServerSplitter"), QStringLiteral("TCPServerPages"),
+                                              QStringLiteral("Server logs"), QStringLiteral("RichEdit1"),
+                                              QStringLiteral("Button4")},
+                                       m_console);
     m_pages->addTab(BuildConnectionPage(), QStringLiteral("Connection list"));
 
-    auto* requestPage = new QWidget(m_pages);
-    auto* requestLayout = new QVBoxLayout(requestPage);
-    m_packetList = new TPacketListView(packets, shell.Prompts(), QStringLiteral("ListView4"),
-                                       QStringLiteral("ATBinHex2"), requestPage);
-    requestLayout->addWidget(m_packetList, 1);
-    auto* clearPackets = NamedControls::Button(QStringLiteral("Clear request list"), QStringLiteral("Button12"), requestPage);
-    requestLayout->addWidget(clearPackets, 0, Qt::AlignLeft);
-    connect(clearPackets, &QPushButton::clicked, this, [&packets] { packets.Clear(); });
-    m_pages->addTab(requestPage, QStringLiteral("Request list"));
+    m_pages->addTab(SocketTabParts::RequestPage(packets, shell.Prompts(), QStringLiteral("ListView4"),
+                                                QStringLiteral("ATBinHex2"), QStringLiteral("Button12"), m_packetList),
+                    QStringLiteral("Request list"));
     m_pages->addTab(BuildSendPage(), QStringLiteral("Send packet to all"));
 
-    auto* consoleBox = new TConsoleBox(QStringLiteral("Server logs"), QStringLiteral("RichEdit1"),
-                                       QStringLiteral("Button4"), splitter);
-    m_console = consoleBox->Console();
-    splitter->addWidget(m_pages);
-    splitter->addWidget(consoleBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter);
 
     BuildMenu();
     RegisterStops(stopAll);
@@ -193,6 +179,11 @@ QWidget* TTCPServerTab::BuildSettings()
     form->addRow(QStringLiteral("SEND:"), m_sent);
     panel->ClientLayout()->addLayout(form);
 
+    for (QSpinBox* box : {m_port, m_maxConnections, m_terminateWait, m_listenQueue, m_idleTimeout}) {
+        ChangeMarks::Track(m_shell, box);
+    }
+    ChangeMarks::Track(m_shell, m_defaultAction);
+    ChangeMarks::Track(m_shell, m_hexDefaultReply);
     connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetDefaultPort(static_cast<quint16>(value)); });
     connect(m_maxConnections, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetMaxConnections(value); });
     connect(m_terminateWait, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetTerminateWaitTime(value); });
@@ -234,24 +225,11 @@ QWidget* TTCPServerTab::BuildConnectionPage()
 
 QWidget* TTCPServerTab::BuildSendPage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    m_sendText = new TTextEditor(page);
-    m_sendText->setObjectName(QStringLiteral("SynEdit2"));
-    m_sendText->setAccessibleName(QStringLiteral("Send packet to all"));
-    layout->addWidget(m_sendText, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* sendAll = NamedControls::Button(QStringLiteral("Send to all"), QStringLiteral("Button14"), page);
-    auto* clear = NamedControls::Button(QStringLiteral("Clear"), QStringLiteral("Button15"), page);
-    m_hexSend = HexBox(QStringLiteral("CheckBoxHexSend"), QStringLiteral("Hex (send data)"), page);
-    buttons->addWidget(sendAll);
-    buttons->addWidget(clear);
-    buttons->addWidget(m_hexSend);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(sendAll, &QPushButton::clicked, this, &TTCPServerTab::SendToAllClick);
-    connect(clear, &QPushButton::clicked, m_sendText, &TTextEditor::clear);
-    return page;
+    m_sendPage = new TSendPage(m_shell, {QStringLiteral("SynEdit2"), QStringLiteral("Send packet to all"),
+                                         QStringLiteral("Button15"), QStringLiteral("CheckBoxHexSend")});
+    connect(m_sendPage->AddButton(QStringLiteral("Send to all"), QStringLiteral("Button14")), &QPushButton::clicked,
+            this, &TTCPServerTab::SendToAllClick);
+    return m_sendPage;
 }
 
 void TTCPServerTab::BuildMenu()
@@ -353,16 +331,6 @@ void TTCPServerTab::DisconnectClick()
     }
 }
 
-std::optional<QByteArray> TTCPServerTab::SendBytes(const QString& text)
-{
-    QString error;
-    std::optional<QByteArray> bytes = TypedPayload(text, m_hexSend->isChecked(), &AsciiBytes, error);
-    if (!bytes) {
-        m_shell.Prompts().Error(error + QStringLiteral(" Nothing was sent."));
-    }
-    return bytes;
-}
-
 void TTCPServerTab::SendDataClick()
 {
     const auto record = SelectedRecord();
@@ -373,7 +341,7 @@ void TTCPServerTab::SendDataClick()
     if (!m_shell.OpenTextEditor(lines, false)) {
         return;
     }
-    if (const std::optional<QByteArray> bytes = SendBytes(Tamb::TextLines::Join(lines))) {
+    if (const std::optional<QByteArray> bytes = m_sendPage->Bytes(Tamb::TextLines::Join(lines))) {
         m_server->SendTo(*record, *bytes);
     }
 }
@@ -388,7 +356,7 @@ void TTCPServerTab::AwaitAndReplyClick()
     if (!m_shell.OpenTextEditor(lines, false)) {
         return;
     }
-    const std::optional<QByteArray> bytes = SendBytes(Tamb::TextLines::Join(lines));
+    const std::optional<QByteArray> bytes = m_sendPage->Bytes(Tamb::TextLines::Join(lines));
     if (!bytes) {
         return;
     }
@@ -421,7 +389,7 @@ void TTCPServerTab::ReadActionClick(TDataAction action)
 
 void TTCPServerTab::SendToAllClick()
 {
-    if (const std::optional<QByteArray> bytes = SendBytes(JoinEditorLines(m_sendText->Lines()))) {
+    if (const std::optional<QByteArray> bytes = m_sendPage->TypedBytes()) {
         m_server->SendToAll(*bytes);
     }
 }
@@ -444,8 +412,7 @@ TTCPServerControls TTCPServerTab::SaveControls() const
     controls.TerminateWaitTime = m_terminateWait->value();
     controls.ListenQueue = m_listenQueue->value();
     controls.DefaultAction = m_defaultAction->currentIndex();
-    controls.SendToAllText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send = m_sendPage->Controls();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
     controls.IdleTimeout = m_idleTimeout->value();
     controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
@@ -464,8 +431,7 @@ void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
     if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
         m_defaultAction->setCurrentIndex(controls.DefaultAction);
     }
-    m_sendText->setText(controls.SendToAllText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendPage->SetControls(controls.Send);
     m_hexDefaultReply->setChecked(controls.HexDefaultReply);
     m_idleTimeout->setValue(controls.IdleTimeout);
     // Pushed explicitly: a box already showing the value emits nothing.
@@ -486,6 +452,8 @@ void TTCPServerTab::PushSettings()
 void TTCPServerTab::ResetControls()
 {
     LoadControls(TTCPServerControls{});
+    m_acceptNew->setChecked(true);
+    m_server->SetAcceptNewConnections(true);
     m_server->SetDefaultReply({});
     m_console->ClearLogs();
     m_server->Packets().Clear();
