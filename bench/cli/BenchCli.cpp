@@ -171,8 +171,12 @@ void BenchScan()
             mine, reference)) {
         return;
     }
-    std::printf("bench cli_scan_65535_vs_nmap_ratio = %.2f (goal 1.0; %.2f s against nmap's %.2f s)\n",
-                mine / reference, mine, reference);
+    // nmap as root sends bare SYN packets; its connect scan probes as the scanner does.
+    const double connectScan = TimeRuns({QStringLiteral("nmap"), QStringLiteral("-sT"), QStringLiteral("-n"),
+                                         QStringLiteral("-Pn"), QStringLiteral("-p1-65535"), QStringLiteral("127.0.0.1")},
+                                        1);
+    std::printf("bench cli_scan_65535_vs_nmap_ratio = %.2f (goal 1.0; %.2f s against nmap's %.2f s; nmap -sT %.2f s)\n",
+                mine / reference, mine, reference, connectScan);
     std::fflush(stdout);
 }
 
