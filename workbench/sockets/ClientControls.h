@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sockets/SendPageControls.h"
+
 #include <QString>
 
 namespace Larkspan {
@@ -13,8 +15,7 @@ struct TTCPClientControls {
     int ReadTimeout = 1000;
     int IPVersion = 0; // 0 IPv4, 1 IPv6; the address decides when connecting
     bool NotifyPeer = true;
-    QString SendText;
-    bool HexSend = false;
+    TSendPageControls Send; // "Send request"
 };
 
 // What a project keeps of the "UDP Client" tab.
@@ -24,8 +25,7 @@ struct TUDPClientControls {
     int IPVersion = 0;
     int ReceiveTimeout = 1000;
     int BufferSize = 8192;
-    QString SendText;
-    bool HexSend = false;
+    TSendPageControls Send; // "Send request"
 };
 
 } // namespace Larkspan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sockets/SendPageControls.h"
+
 #include <QString>
 
 namespace Larkspan {
@@ -12,9 +14,8 @@ struct TWebSocketControls {
     int ConnectTimeout = 2000;
     int WriteTimeout = 2000;
     bool NotifyPeer = true;
-    QString SendText;
+    TSendPageControls Send; // "Send request"
     QString Path = QStringLiteral("/");
-    bool HexSend = false;
 };
 
 } // namespace Larkspan

@@ -7,7 +7,7 @@
 #include "discovery/ui/UPnPTab.h"
 #include "http/ui/HttpTab.h"
 #include "http/ui/ResponseArea.h"
-#include "platform/PortMappingGateway.h"
+#include "IdleGateway.h"
 #include "shell/ScriptedPrompts.h"
 #include "shell/ui/ActivityLog.h"
 #include "shell/ui/CategoryStack.h"
@@ -50,18 +50,6 @@
 using namespace Larkspan;
 
 namespace {
-
-// A gateway that is never reached: the tab is only looked at.
-class TIdleGateway final : public Platform::IPortMappingGateway {
-public:
-    Platform::TGatewayOutcome AddMapping(quint16, const QString&, const QString&, const std::atomic<bool>&) override
-    {
-        return {};
-    }
-    Platform::TGatewayOutcome DeleteMapping(quint16, const QString&, const std::atomic<bool>&) override { return {}; }
-    Platform::TGatewayListing ListMappings(const std::atomic<bool>&) override { return {}; }
-    void Forget() override {}
-};
 
 // The controls that hold a value of their own: fields, number boxes, combo
 // boxes, lists and editors. Parts of another control (a combo box's list or
@@ -126,7 +114,7 @@ class AccessibleNamesTest : public QObject {
 private:
     std::unique_ptr<TScriptedPrompts> m_prompts;
     std::unique_ptr<TMain> m_main;
-    TIdleGateway m_gateway;
+    LarkspanTest::TIdleGateway m_gateway;
     QStringList m_faults;
     int m_checked = 0;
 

@@ -28,6 +28,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -214,7 +217,15 @@ void TMain::EnsureToolBuilt(TToolTab tab)
     if (!build) {
         return;
     }
-    build();
+    // Controls set while a page is built are no edits of the user's.
+    BeginQuietChanges();
+    try {
+        build();
+    } catch (...) {
+        EndQuietChanges();
+        throw;
+    }
+    EndQuietChanges();
     const TToolPage& page = m_pages[static_cast<int>(tab)];
     // The theme was applied before these widgets existed.
     RecurseApply(page.splitter);
@@ -519,7 +530,41 @@ void TMain::closeEvent(QCloseEvent* event)
 
 bool TMain::QueryClose()
 {
-    return true;
+    return !m_closeQuery || m_closeQuery();
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DraggedFile(const QMimeData* mime)
+{
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().first().isLocalFile()) {
+        return {};
+    }
+    return mime->urls().first().toLocalFile();
+}
+
+} // namespace
+
+void TMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_fileDrop && !DraggedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QMainWindow::dragEnterEvent(event);
+}
+
+void TMain::dropEvent(QDropEvent* event)
+{
+    const QString path = DraggedFile(event->mimeData());
+    if (m_fileDrop && !path.isEmpty()) {
+        event->acceptProposedAction();
+        // After the drop has finished: opening may ask questions.
+        QTimer::singleShot(0, this, [this, path] { RunGuarded([this, path] { m_fileDrop(path); }); });
+        return;
+    }
+    QMainWindow::dropEvent(event);
 }
 
 void TMain::Shutdown()
@@ -577,7 +622,7 @@ QList<TLogData> TMain::LogSnapshot() const
 
 void TMain::ChangesMade()
 {
-    if (m_unsavedChanges) {
+    if (m_unsavedChanges || m_quietChanges > 0) {
         return;
     }
     m_unsavedChanges = true;

@@ -121,6 +121,18 @@ public:
     bool UnsavedChanges() const { return m_unsavedChanges; }
     // Loading, resetting and saving a project clear the flag.
     void SetUnsavedChanges(bool unsaved);
+    // While quiet (calls nest), ChangesMade does nothing: controls set by a
+    // load or reset are no edits of the user's.
+    void BeginQuietChanges() { ++m_quietChanges; }
+    void EndQuietChanges() { --m_quietChanges; }
+    // Asked before the window closes; false keeps it open.
+    void SetCloseQuery(std::function<bool()> proceed) { m_closeQuery = std::move(proceed); }
+    // A file dropped on the window outside the text editors; true when taken.
+    void SetFileDropHandler(std::function<bool(const QString& path)> handler)
+    {
+        m_fileDrop = std::move(handler);
+        setAcceptDrops(true);
+    }
     TAppSettings& AppSettings() { return m_appSettings; }
     const TAppSettings& AppSettings() const { return m_appSettings; }
 
@@ -173,6 +185,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void AddRelease(std::function<void()> release) override;
 
@@ -246,6 +260,9 @@ private:
     QString m_recentsPath;
     QString m_documentPath;
     bool m_unsavedChanges = false;
+    int m_quietChanges = 0;
+    std::function<bool()> m_closeQuery;
+    std::function<bool(const QString& path)> m_fileDrop;
     bool m_darkThemeActive = false;
 
     int m_formOpacity = 255;

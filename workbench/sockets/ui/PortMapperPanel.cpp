@@ -4,6 +4,7 @@
 #include "shell/Shell.h"
 #include "shell/StopAll.h"
 #include "shell/ui/CategoryPanel.h"
+#include "shell/ui/shared/ChangeMarks.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/TcpServer.h"
 #include "sockets/UdpServer.h"
@@ -63,6 +64,12 @@ void TPortMapperPanel::RegisterStops(TStopAll& stopAll, std::function<void()> st
     });
 }
 
+void TPortMapperPanel::TrackChanges(IShell& shell)
+{
+    ChangeMarks::Track(shell, m_host);
+    ChangeMarks::Track(shell, m_port);
+}
+
 void TPortMapperPanel::ShowOff()
 {
     Show(false);
@@ -105,6 +112,7 @@ TTCPMapperPanel::TTCPMapperPanel(IShell& shell, TStopAll& stopAll, ITCPServerVie
                         "the mapper will be sent to ALL the active connections."),
          QStringLiteral("NumberBox5"), QStringLiteral("Edit2"), QStringLiteral("CheckBox4")},
         stopAll, [this](bool ticked, const QString& host, quint16 port) { return m_mapper->SetEnabled(ticked, host, port); });
+    m_panel->TrackChanges(shell);
     m_category = MapperCategory(m_panel);
     m_category->setObjectName(QStringLiteral("TCPMapperPanel"));
     m_panel->RegisterStops(stopAll, [this] { m_mapper->Stop(); });
@@ -157,6 +165,7 @@ TUDPMapperPanel::TUDPMapperPanel(IShell& shell, TStopAll& stopAll, IUDPServerVie
         stopAll, [this](bool ticked, const QString& host, quint16 port) { return m_mapper->SetEnabled(ticked, host, port); });
     m_newConnections = NamedControls::CheckBox(QStringLiteral("Enable for new connections"), QStringLiteral("CheckBox5"), nullptr);
     m_newConnections->setChecked(true);
+    m_panel->TrackChanges(shell);
     m_category = MapperCategory(m_panel, m_newConnections);
     m_category->setObjectName(QStringLiteral("UDPMapperPanel"));
     m_panel->RegisterStops(stopAll, [this] { m_mapper->Stop(); });

@@ -44,6 +44,8 @@ public:
     void RegisterStops(TStopAll& stopAll, std::function<void()> stop);
     // The mapper went off by itself.
     void ShowOff();
+    // Host and port mark the project changed when edited.
+    void TrackChanges(IShell& shell);
     QCheckBox* EnabledBox() const { return m_enabled; }
     QSpinBox* PortBox() const { return m_port; }
     QLineEdit* HostField() const { return m_host; }

@@ -7,11 +7,13 @@
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/ConsoleBox.h"
+#include "shell/ui/shared/ChangeMarks.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/PayloadText.h"
 #include "sockets/RequestList.h"
 #include "sockets/ui/ConnectingServer.h"
 #include "sockets/ui/PacketListView.h"
+#include "sockets/ui/SendPage.h"
 #include "sockets/ui/SocketTabParts.h"
 
 #include <QCheckBox>
@@ -75,6 +77,9 @@ void TSocketClientTab::Build(std::unique_ptr<TSocketClient> client, TRequestList
     if (configPanels != nullptr && configPanels->layout() != nullptr) {
         configPanels->layout()->addWidget(panel);
     }
+    ChangeMarks::Track(m_shell, m_address);
+    ChangeMarks::Track(m_shell, m_port);
+    ChangeMarks::Track(m_shell, m_ipVersion);
     connect(m_check, &QCheckBox::toggled, this, [this](bool on) { m_client->SetCheckReceive(on); });
     connect(m_connected, &QRadioButton::clicked, this, [this] { SwitchClient(true); });
     connect(m_disconnected, &QRadioButton::clicked, this, [this] { SwitchClient(false); });
@@ -83,25 +88,11 @@ void TSocketClientTab::Build(std::unique_ptr<TSocketClient> client, TRequestList
     layout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     auto* pages = new QTabWidget(splitter);
-    auto* sendPage = new QWidget;
-    auto* sendLayout = new QVBoxLayout(sendPage);
-    m_sendText = new TTextEditor(sendPage);
-    m_sendText->setObjectName(m_names.SendText);
-    m_sendText->setAccessibleName(QStringLiteral("Send request"));
-    sendLayout->addWidget(m_sendText, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* send = NamedControls::Button(QStringLiteral("Send"), m_names.Send, sendPage);
-    auto* clear = NamedControls::Button(QStringLiteral("Clear"), m_names.Clear, sendPage);
-    buttons->addWidget(send);
-    buttons->addWidget(clear);
-    AddSendButtons(*buttons, sendPage);
-    m_hexSend = SocketTabParts::HexBox(m_names.HexSend, QStringLiteral("Hex (send data)"), sendPage);
-    buttons->addWidget(m_hexSend);
-    buttons->addStretch();
-    sendLayout->addLayout(buttons);
-    connect(send, &QPushButton::clicked, this, &TSocketClientTab::SendClick);
-    connect(clear, &QPushButton::clicked, m_sendText, &TTextEditor::clear);
-    pages->addTab(sendPage, QStringLiteral("Send request"));
+    m_sendPage = new TSendPage(m_shell, {m_names.SendText, QStringLiteral("Send request"), m_names.Clear, m_names.HexSend});
+    connect(m_sendPage->AddButton(QStringLiteral("Send"), m_names.Send), &QPushButton::clicked, this,
+            &TSocketClientTab::SendClick);
+    AddSendButtons(*m_sendPage);
+    pages->addTab(m_sendPage, QStringLiteral("Send request"));
     pages->addTab(SocketTabParts::RequestPage(packets, m_shell.Prompts(), m_names.List, m_names.Hex, m_names.ClearList,
                                               m_packetList),
                   QStringLiteral("Request list"));
@@ -120,7 +111,7 @@ void TSocketClientTab::Build(std::unique_ptr<TSocketClient> client, TRequestList
     ShowState();
 }
 
-void TSocketClientTab::AddSendButtons(QHBoxLayout&, QWidget*)
+void TSocketClientTab::AddSendButtons(TSendPage&)
 {
 }
 
@@ -158,17 +149,6 @@ void TSocketClientTab::ShowState()
     EnableClosedOnly(!open);
 }
 
-std::optional<QByteArray> TSocketClientTab::TypedSendBytes()
-{
-    QString error;
-    std::optional<QByteArray> bytes =
-        TypedPayload(JoinEditorLines(m_sendText->Lines()), m_hexSend->isChecked(), &AsciiBytes, error);
-    if (!bytes) {
-        m_shell.Prompts().Error(error + QStringLiteral(" Nothing was sent."));
-    }
-    return bytes;
-}
-
 void TSocketClientTab::ReportSendError(const QString& error)
 {
     if (error == QStringLiteral("Not connected")) {
@@ -181,7 +161,7 @@ void TSocketClientTab::ReportSendError(const QString& error)
 
 void TSocketClientTab::SendClick()
 {
-    const std::optional<QByteArray> bytes = TypedSendBytes();
+    const std::optional<QByteArray> bytes = m_sendPage->TypedBytes();
     if (!bytes) {
         return;
     }

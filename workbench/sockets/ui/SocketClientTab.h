@@ -24,7 +24,7 @@ class TConsole;
 class TPacketListView;
 class TRequestList;
 class TStopAll;
-class TTextEditor;
+class TSendPage;
 
 // What the "TCP Client" and "UDP Client" tabs share: the destination, "IP
 // Version", "Check for recieve data" and status controls, the "Send request"
@@ -60,11 +60,11 @@ public:
 protected:
     TSocketClientTab(IShell& shell, TStopAll& stopAll, TNames names, QWidget* parent);
 
-    // Builds the tab around `client`: `addSettings` puts the tab's own rows
-    // into the settings form, `addButtons` its own buttons beside "Send".
+    // Builds the tab around `client`: `AddSettings` puts the tab's own rows
+    // into the settings form, `AddSendButtons` its own buttons after "Send".
     void Build(std::unique_ptr<TSocketClient> client, TRequestList& packets, QWidget* configPanels);
     virtual void AddSettings(QFormLayout& form, QWidget* parent) = 0;
-    virtual void AddSendButtons(QHBoxLayout& buttons, QWidget* parent);
+    virtual void AddSendButtons(TSendPage& page);
     // Copies the controls into the client.
     virtual void PushSettings() = 0;
     // Sends `data` through the client; false with `error`.
@@ -72,9 +72,6 @@ protected:
     // The fields enabled only while the client is closed.
     virtual void EnableClosedOnly(bool closed);
 
-    // The send box's text as bytes (hex or ASCII); nothing, with the error
-    // shown, when the hex is not valid.
-    std::optional<QByteArray> TypedSendBytes();
     void ReportSendError(const QString& error);
     void ShowState();
 
@@ -90,8 +87,7 @@ protected:
     QCheckBox* m_check = nullptr;
     QRadioButton* m_connected = nullptr;
     QRadioButton* m_disconnected = nullptr;
-    TTextEditor* m_sendText = nullptr;
-    QCheckBox* m_hexSend = nullptr;
+    TSendPage* m_sendPage = nullptr;
     TPacketListView* m_packetList = nullptr;
     TConsole* m_console = nullptr;
 };

@@ -2,8 +2,10 @@
 
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/Console.h"
+#include "shell/ui/shared/ChangeMarks.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/RequestList.h"
+#include "sockets/ui/SendPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +47,9 @@ void TTCPClientTab::AddSettings(QFormLayout& form, QWidget* parent)
     form.addRow(QStringLiteral("Read timeout(-1 to disable reading):"), m_readTimeout);
     form.addRow(m_check);
     form.addRow(m_notifyPeer);
+    ChangeMarks::Track(m_shell, m_connectTimeout);
+    ChangeMarks::Track(m_shell, m_readTimeout);
+    ChangeMarks::Track(m_shell, m_notifyPeer);
     // Bound settings take effect at once.
     connect(m_address, &QLineEdit::textChanged, this, [this](const QString& text) { Client().SetHost(text); });
     connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { Client().SetPort(static_cast<quint16>(value)); });
@@ -77,8 +82,7 @@ TTCPClientControls TTCPClientTab::SaveControls() const
     controls.ReadTimeout = m_readTimeout->value();
     controls.IPVersion = m_ipVersion->currentIndex();
     controls.NotifyPeer = m_notifyPeer->isChecked();
-    controls.SendText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send = m_sendPage->Controls();
     return controls;
 }
 
@@ -92,8 +96,7 @@ void TTCPClientTab::LoadControls(const TTCPClientControls& controls)
         m_ipVersion->setCurrentIndex(controls.IPVersion);
     }
     m_notifyPeer->setChecked(controls.NotifyPeer);
-    m_sendText->setText(controls.SendText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendPage->SetControls(controls.Send);
     PushSettings();
 }
 

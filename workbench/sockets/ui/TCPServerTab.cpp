@@ -6,6 +6,7 @@
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/ConsoleBox.h"
+#include "shell/ui/shared/ChangeMarks.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/ui/PacketListView.h"
 #include "sockets/ui/PortMapperPanel.h"
@@ -17,6 +18,7 @@
 #include "sockets/TcpServerConnection.h"
 #include "sockets/ui/ConnectionListView.h"
 #include "sockets/ui/UIAwaitConnect.h"
+#include "sockets/ui/SendPage.h"
 #include "sockets/ui/SocketTabParts.h"
 #include "sockets/ui/UIServerReply.h"
 
@@ -193,6 +195,11 @@ QWidget* TTCPServerTab::BuildSettings()
     form->addRow(QStringLiteral("SEND:"), m_sent);
     panel->ClientLayout()->addLayout(form);
 
+    for (QSpinBox* box : {m_port, m_maxConnections, m_terminateWait, m_listenQueue, m_idleTimeout}) {
+        ChangeMarks::Track(m_shell, box);
+    }
+    ChangeMarks::Track(m_shell, m_defaultAction);
+    ChangeMarks::Track(m_shell, m_hexDefaultReply);
     connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetDefaultPort(static_cast<quint16>(value)); });
     connect(m_maxConnections, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetMaxConnections(value); });
     connect(m_terminateWait, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetTerminateWaitTime(value); });
@@ -234,24 +241,11 @@ QWidget* TTCPServerTab::BuildConnectionPage()
 
 QWidget* TTCPServerTab::BuildSendPage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    m_sendText = new TTextEditor(page);
-    m_sendText->setObjectName(QStringLiteral("SynEdit2"));
-    m_sendText->setAccessibleName(QStringLiteral("Send packet to all"));
-    layout->addWidget(m_sendText, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* sendAll = NamedControls::Button(QStringLiteral("Send to all"), QStringLiteral("Button14"), page);
-    auto* clear = NamedControls::Button(QStringLiteral("Clear"), QStringLiteral("Button15"), page);
-    m_hexSend = HexBox(QStringLiteral("CheckBoxHexSend"), QStringLiteral("Hex (send data)"), page);
-    buttons->addWidget(sendAll);
-    buttons->addWidget(clear);
-    buttons->addWidget(m_hexSend);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(sendAll, &QPushButton::clicked, this, &TTCPServerTab::SendToAllClick);
-    connect(clear, &QPushButton::clicked, m_sendText, &TTextEditor::clear);
-    return page;
+    m_sendPage = new TSendPage(m_shell, {QStringLiteral("SynEdit2"), QStringLiteral("Send packet to all"),
+                                         QStringLiteral("Button15"), QStringLiteral("CheckBoxHexSend")});
+    connect(m_sendPage->AddButton(QStringLiteral("Send to all"), QStringLiteral("Button14")), &QPushButton::clicked,
+            this, &TTCPServerTab::SendToAllClick);
+    return m_sendPage;
 }
 
 void TTCPServerTab::BuildMenu()
@@ -347,16 +341,6 @@ void TTCPServerTab::DisconnectClick()
     }
 }
 
-std::optional<QByteArray> TTCPServerTab::SendBytes(const QString& text)
-{
-    QString error;
-    std::optional<QByteArray> bytes = TypedPayload(text, m_hexSend->isChecked(), &AsciiBytes, error);
-    if (!bytes) {
-        m_shell.Prompts().Error(error + QStringLiteral(" Nothing was sent."));
-    }
-    return bytes;
-}
-
 void TTCPServerTab::SendDataClick()
 {
     const auto record = SelectedRecord();
@@ -367,7 +351,7 @@ void TTCPServerTab::SendDataClick()
     if (!m_shell.OpenTextEditor(lines, false)) {
         return;
     }
-    if (const std::optional<QByteArray> bytes = SendBytes(Tamb::TextLines::Join(lines))) {
+    if (const std::optional<QByteArray> bytes = m_sendPage->Bytes(Tamb::TextLines::Join(lines))) {
         m_server->SendTo(*record, *bytes);
     }
 }
@@ -382,7 +366,7 @@ void TTCPServerTab::AwaitAndReplyClick()
     if (!m_shell.OpenTextEditor(lines, false)) {
         return;
     }
-    const std::optional<QByteArray> bytes = SendBytes(Tamb::TextLines::Join(lines));
+    const std::optional<QByteArray> bytes = m_sendPage->Bytes(Tamb::TextLines::Join(lines));
     if (!bytes) {
         return;
     }
@@ -415,7 +399,7 @@ void TTCPServerTab::ReadActionClick(TDataAction action)
 
 void TTCPServerTab::SendToAllClick()
 {
-    if (const std::optional<QByteArray> bytes = SendBytes(JoinEditorLines(m_sendText->Lines()))) {
+    if (const std::optional<QByteArray> bytes = m_sendPage->TypedBytes()) {
         m_server->SendToAll(*bytes);
     }
 }
@@ -438,8 +422,7 @@ TTCPServerControls TTCPServerTab::SaveControls() const
     controls.TerminateWaitTime = m_terminateWait->value();
     controls.ListenQueue = m_listenQueue->value();
     controls.DefaultAction = m_defaultAction->currentIndex();
-    controls.SendToAllText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send = m_sendPage->Controls();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
     controls.IdleTimeout = m_idleTimeout->value();
     controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
@@ -458,8 +441,7 @@ void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
     if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
         m_defaultAction->setCurrentIndex(controls.DefaultAction);
     }
-    m_sendText->setText(controls.SendToAllText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendPage->SetControls(controls.Send);
     m_hexDefaultReply->setChecked(controls.HexDefaultReply);
     m_idleTimeout->setValue(controls.IdleTimeout);
     // Pushed explicitly: a box already showing the value emits nothing.
@@ -480,6 +462,8 @@ void TTCPServerTab::PushSettings()
 void TTCPServerTab::ResetControls()
 {
     LoadControls(TTCPServerControls{});
+    m_acceptNew->setChecked(true);
+    m_server->SetAcceptNewConnections(true);
     m_server->SetDefaultReply({});
     m_console->ClearLogs();
     m_server->Packets().Clear();

@@ -34,7 +34,7 @@ class TPacketListView;
 class TRequestList;
 class TStopAll;
 class TTCPServerConnection;
-class TTextEditor;
+class TSendPage;
 
 // The "TCP Server" tab: its settings in the configuration column, and in the
 // work area the connection list with its menu, the packet list, the "Send
@@ -102,9 +102,6 @@ private:
     void ShowServerState();
     void ShowTotals();
     std::shared_ptr<TTCPServerConnection> SelectedRecord() const;
-    // The typed text as bytes by the send page's "Hex" switch; nothing, with
-    // the error shown, when the hex is not valid.
-    std::optional<QByteArray> SendBytes(const QString& text);
 
     IShell& m_shell;
     TStopAll& m_stopAll;
@@ -133,8 +130,7 @@ private:
     QTabWidget* m_pages = nullptr;
     QTableView* m_connectionList = nullptr;
     TPacketListView* m_packetList = nullptr;
-    TTextEditor* m_sendText = nullptr;
-    QCheckBox* m_hexSend = nullptr;
+    TSendPage* m_sendPage = nullptr;
     TConsole* m_console = nullptr;
 
     QMenu* m_menu = nullptr;

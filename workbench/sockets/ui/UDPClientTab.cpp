@@ -2,8 +2,10 @@
 
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/Console.h"
+#include "shell/ui/shared/ChangeMarks.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/RequestList.h"
+#include "sockets/ui/SendPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +48,8 @@ void TUDPClientTab::AddSettings(QFormLayout& form, QWidget* parent)
     form.addRow(m_check);
     form.addRow(QStringLiteral("Buffer size:"), m_bufferSize);
     form.addRow(m_broadcast);
+    ChangeMarks::Track(m_shell, m_receiveTimeout);
+    ChangeMarks::Track(m_shell, m_bufferSize);
     connect(m_address, &QLineEdit::textChanged, this, [this](const QString& text) { Client().SetHost(text); });
     connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { Client().SetPort(static_cast<quint16>(value)); });
     connect(m_ipVersion, &QComboBox::currentIndexChanged, this, [this](int index) { Client().SetIPv6(index == 1); });
@@ -54,12 +58,10 @@ void TUDPClientTab::AddSettings(QFormLayout& form, QWidget* parent)
     connect(m_broadcast, &QCheckBox::toggled, this, [this](bool on) { Client().SetBroadcastEnabled(on); });
 }
 
-void TUDPClientTab::AddSendButtons(QHBoxLayout& buttons, QWidget* parent)
+void TUDPClientTab::AddSendButtons(TSendPage& page)
 {
-    auto* connectionless =
-        NamedControls::Button(QStringLiteral("Send connection-less"), QStringLiteral("Button26"), parent);
-    buttons.addWidget(connectionless);
-    connect(connectionless, &QPushButton::clicked, this, &TUDPClientTab::SendConnectionlessClick);
+    connect(page.AddButton(QStringLiteral("Send connection-less"), QStringLiteral("Button26")), &QPushButton::clicked,
+            this, &TUDPClientTab::SendConnectionlessClick);
 }
 
 void TUDPClientTab::EnableClosedOnly(bool closed)
@@ -86,7 +88,7 @@ bool TUDPClientTab::SendBytes(const QByteArray& data, QString& error)
 
 void TUDPClientTab::SendConnectionlessClick()
 {
-    const std::optional<QByteArray> bytes = TypedSendBytes();
+    const std::optional<QByteArray> bytes = m_sendPage->TypedBytes();
     if (!bytes) {
         return;
     }
@@ -105,8 +107,7 @@ TUDPClientControls TUDPClientTab::SaveControls() const
     controls.IPVersion = m_ipVersion->currentIndex();
     controls.ReceiveTimeout = m_receiveTimeout->value();
     controls.BufferSize = m_bufferSize->value();
-    controls.SendText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send = m_sendPage->Controls();
     return controls;
 }
 
@@ -119,8 +120,7 @@ void TUDPClientTab::LoadControls(const TUDPClientControls& controls)
     }
     m_receiveTimeout->setValue(controls.ReceiveTimeout);
     m_bufferSize->setValue(controls.BufferSize);
-    m_sendText->setText(controls.SendText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendPage->SetControls(controls.Send);
     PushSettings();
 }
 

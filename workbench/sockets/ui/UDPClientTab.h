@@ -26,7 +26,7 @@ public:
 
 private:
     void AddSettings(QFormLayout& form, QWidget* parent) override;
-    void AddSendButtons(QHBoxLayout& buttons, QWidget* parent) override;
+    void AddSendButtons(TSendPage& page) override;
     void PushSettings() override;
     bool SendBytes(const QByteArray& data, QString& error) override;
     void EnableClosedOnly(bool closed) override;

@@ -7,6 +7,7 @@
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/ConsoleBox.h"
+#include "shell/ui/shared/ChangeMarks.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/ByteSize.h"
 #include "sockets/PayloadText.h"
@@ -16,6 +17,7 @@
 #include "sockets/ui/ConnectionListView.h"
 #include "sockets/ui/PacketListView.h"
 #include "sockets/ui/PortMapperPanel.h"
+#include "sockets/ui/SendPage.h"
 #include "sockets/ui/SocketTabParts.h"
 #include "sockets/ui/UIServerReply.h"
 
@@ -152,6 +154,14 @@ QWidget* TUDPServerTab::BuildSettings()
     form->addRow(QStringLiteral("SEND:"), m_sent);
     panel->ClientLayout()->addLayout(form);
 
+    for (QSpinBox* box : {m_port, m_bufferSize}) {
+        ChangeMarks::Track(m_shell, box);
+    }
+    for (QComboBox* box : {m_ipVersion, m_defaultAction}) {
+        ChangeMarks::Track(m_shell, box);
+    }
+    ChangeMarks::Track(m_shell, m_broadcast);
+    ChangeMarks::Track(m_shell, m_hexDefaultReply);
     connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetDefaultPort(static_cast<quint16>(value)); });
     connect(m_bufferSize, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetBufferSize(value); });
     connect(m_ipVersion, &QComboBox::currentIndexChanged, this, [this](int index) { m_server->SetIPv6(index == 1); });
@@ -191,24 +201,11 @@ QWidget* TUDPServerTab::BuildConnectionPage()
 
 QWidget* TUDPServerTab::BuildSendPage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    m_sendText = new TTextEditor(page);
-    m_sendText->setObjectName(QStringLiteral("SynEdit4"));
-    m_sendText->setAccessibleName(QStringLiteral("Send packet to all"));
-    layout->addWidget(m_sendText, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* sendAll = NamedControls::Button(QStringLiteral("Send to all"), QStringLiteral("Button22"), page);
-    auto* clear = NamedControls::Button(QStringLiteral("Clear"), QStringLiteral("Button23"), page);
-    m_hexSend = SocketTabParts::HexBox(QStringLiteral("UDPCheckBoxHexSend"), QStringLiteral("Hex (send data)"), page);
-    buttons->addWidget(sendAll);
-    buttons->addWidget(clear);
-    buttons->addWidget(m_hexSend);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(sendAll, &QPushButton::clicked, this, &TUDPServerTab::SendToAllClick);
-    connect(clear, &QPushButton::clicked, m_sendText, &TTextEditor::clear);
-    return page;
+    m_sendPage = new TSendPage(m_shell, {QStringLiteral("SynEdit4"), QStringLiteral("Send packet to all"),
+                                         QStringLiteral("Button23"), QStringLiteral("UDPCheckBoxHexSend")});
+    connect(m_sendPage->AddButton(QStringLiteral("Send to all"), QStringLiteral("Button22")), &QPushButton::clicked,
+            this, &TUDPServerTab::SendToAllClick);
+    return m_sendPage;
 }
 
 void TUDPServerTab::BuildMenu()
@@ -293,16 +290,6 @@ bool TUDPServerTab::PrepareConnectionMenu()
     return true;
 }
 
-std::optional<QByteArray> TUDPServerTab::SendBytes(const QString& text)
-{
-    QString error;
-    std::optional<QByteArray> bytes = TypedPayload(text, m_hexSend->isChecked(), &AsciiBytes, error);
-    if (!bytes) {
-        m_shell.Prompts().Error(error + QStringLiteral(" Nothing was sent."));
-    }
-    return bytes;
-}
-
 void TUDPServerTab::ReportSendError(const QString& error)
 {
     m_shell.AddLog(QStringLiteral("UDP server: ") + error, TLogLevel::Error);
@@ -319,7 +306,7 @@ void TUDPServerTab::SendDataClick()
     if (!m_shell.OpenTextEditor(lines, false)) {
         return;
     }
-    if (const std::optional<QByteArray> bytes = SendBytes(Tamb::TextLines::Join(lines))) {
+    if (const std::optional<QByteArray> bytes = m_sendPage->Bytes(Tamb::TextLines::Join(lines))) {
         QString error;
         if (!m_server->SendTo(row, *bytes, error)) {
             ReportSendError(error);
@@ -338,7 +325,7 @@ void TUDPServerTab::ReadActionClick(TDataAction action)
 
 void TUDPServerTab::SendToAllClick()
 {
-    if (const std::optional<QByteArray> bytes = SendBytes(JoinEditorLines(m_sendText->Lines()))) {
+    if (const std::optional<QByteArray> bytes = m_sendPage->TypedBytes()) {
         QString error;
         m_server->SendToAll(*bytes, error);
         if (!error.isEmpty()) {
@@ -366,8 +353,7 @@ TUDPServerControls TUDPServerTab::SaveControls() const
     controls.IPVersion = m_ipVersion->currentIndex();
     controls.Broadcast = m_broadcast->isChecked();
     controls.DefaultAction = m_defaultAction->currentIndex();
-    controls.SendToAllText = m_sendText->text();
-    controls.HexSend = m_hexSend->isChecked();
+    controls.Send = m_sendPage->Controls();
     controls.HexDefaultReply = m_hexDefaultReply->isChecked();
     controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
     controls.MapperPort = m_mapperPanel->Controls()->PortBox()->value();
@@ -389,8 +375,7 @@ void TUDPServerTab::LoadControls(const TUDPServerControls& controls)
     if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
         m_defaultAction->setCurrentIndex(controls.DefaultAction);
     }
-    m_sendText->setText(controls.SendToAllText);
-    m_hexSend->setChecked(controls.HexSend);
+    m_sendPage->SetControls(controls.Send);
     m_hexDefaultReply->setChecked(controls.HexDefaultReply);
     // Pushed explicitly: a box already showing the value emits nothing.
     PushSettings();
@@ -409,6 +394,8 @@ void TUDPServerTab::PushSettings()
 void TUDPServerTab::ResetControls()
 {
     LoadControls(TUDPServerControls{});
+    m_acceptNew->setChecked(true);
+    m_server->SetAcceptNewConnections(true);
     m_server->SetDefaultReply({});
     m_console->ClearLogs();
     m_server->Packets().Clear();

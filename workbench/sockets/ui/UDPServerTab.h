@@ -29,7 +29,7 @@ class TConsole;
 class TPacketListView;
 class TRequestList;
 class TStopAll;
-class TTextEditor;
+class TSendPage;
 class TUDPServerConnection;
 
 // The "UDP Server" tab: its settings in the configuration column, and in the
@@ -87,7 +87,6 @@ private:
     void ShowServerState();
     void ShowTotals();
     int SelectedRow() const;
-    std::optional<QByteArray> SendBytes(const QString& text);
     void ReportSendError(const QString& error);
 
     IShell& m_shell;
@@ -113,8 +112,7 @@ private:
 
     QTableView* m_connectionList = nullptr;
     TPacketListView* m_packetList = nullptr;
-    TTextEditor* m_sendText = nullptr;
-    QCheckBox* m_hexSend = nullptr;
+    TSendPage* m_sendPage = nullptr;
     TConsole* m_console = nullptr;
 
     QMenu* m_menu = nullptr;

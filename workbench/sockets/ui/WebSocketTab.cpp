@@ -9,10 +9,12 @@
 #include "shell/ui/TextEditor.h"
 #include "shell/ui/shared/Console.h"
 #include "shell/ui/shared/ConsoleBox.h"
+#include "shell/ui/shared/ChangeMarks.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/PayloadText.h"
 #include "sockets/RequestList.h"
 #include "sockets/ui/PacketListView.h"
+#include "sockets/ui/SendPage.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -153,6 +155,13 @@ QWidget* TWebSocketTab::BuildSettings()
     form->addRow(status);
     panel->ClientLayout()->addLayout(form);
 
+    for (QLineEdit* field : {m_host, m_path}) {
+        ChangeMarks::Track(m_shell, field);
+    }
+    for (QSpinBox* box : {m_port, m_connectTimeout, m_writeTimeout}) {
+        ChangeMarks::Track(m_shell, box);
+    }
+    ChangeMarks::Track(m_shell, m_notifyPeer);
     connect(m_host, &QLineEdit::textChanged, this, [this](const QString& text) { m_client->SetHost(text.trimmed()); });
     connect(m_port, &QSpinBox::valueChanged, this,
             [this](int value) { m_client->SetPort(static_cast<quint16>(value)); });
@@ -167,26 +176,13 @@ QWidget* TWebSocketTab::BuildSettings()
 
 QWidget* TWebSocketTab::BuildSendPage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    m_sendText = new TTextEditor(page);
-    m_sendText->setObjectName(QStringLiteral("SynEdit5"));
-    m_sendText->setAccessibleName(QStringLiteral("Send request"));
-    layout->addWidget(m_sendText, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* send = NamedControls::Button(QStringLiteral("Send"), QStringLiteral("Button32"), page);
-    auto* clear = NamedControls::Button(QStringLiteral("Clear"), QStringLiteral("Button33"), page);
-    m_hexSend = NamedControls::CheckBox(QStringLiteral("Hex"), QStringLiteral("CheckBoxHexWebSocket"), page);
-    m_hexSend->setToolTip(
+    m_sendPage = new TSendPage(m_shell, {QStringLiteral("SynEdit5"), QStringLiteral("Send request"),
+                                         QStringLiteral("Button33"), QStringLiteral("CheckBoxHexWebSocket")});
+    m_sendPage->HexBox()->setToolTip(
         QStringLiteral("Send the pairs of hex digits as one binary message (spaces and line breaks are ignored)"));
-    buttons->addWidget(send);
-    buttons->addWidget(m_hexSend);
-    buttons->addWidget(clear);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(send, &QPushButton::clicked, this, &TWebSocketTab::SendClick);
-    connect(clear, &QPushButton::clicked, m_sendText, &TTextEditor::clear);
-    return page;
+    connect(m_sendPage->AddButton(QStringLiteral("Send"), QStringLiteral("Button32")), &QPushButton::clicked, this,
+            &TWebSocketTab::SendClick);
+    return m_sendPage;
 }
 
 void TWebSocketTab::RegisterStops(TStopAll& stopAll)
@@ -272,8 +268,8 @@ void TWebSocketTab::SendClick()
         m_shell.Prompts().Information(QStringLiteral("Not connected"));
         return;
     }
-    const QString text = JoinEditorLines(m_sendText->Lines());
-    if (!m_hexSend->isChecked()) {
+    const QString text = m_sendPage->TypedText();
+    if (!m_sendPage->Hex()) {
         m_client->SendText(AsciiBytes(text));
         return;
     }
@@ -297,9 +293,8 @@ TWebSocketControls TWebSocketTab::SaveControls() const
     controls.ConnectTimeout = m_connectTimeout->value();
     controls.WriteTimeout = m_writeTimeout->value();
     controls.NotifyPeer = m_notifyPeer->isChecked();
-    controls.SendText = m_sendText->text();
+    controls.Send = m_sendPage->Controls();
     controls.Path = m_path->text();
-    controls.HexSend = m_hexSend->isChecked();
     return controls;
 }
 
@@ -310,9 +305,8 @@ void TWebSocketTab::LoadControls(const TWebSocketControls& controls)
     m_connectTimeout->setValue(controls.ConnectTimeout);
     m_writeTimeout->setValue(controls.WriteTimeout);
     m_notifyPeer->setChecked(controls.NotifyPeer);
-    m_sendText->setText(controls.SendText);
+    m_sendPage->SetControls(controls.Send);
     m_path->setText(controls.Path);
-    m_hexSend->setChecked(controls.HexSend);
     // Pushed explicitly: a control already showing the value emits nothing.
     PushSettings();
 }

@@ -21,7 +21,7 @@ class TConsole;
 class TPacketListView;
 class TRequestList;
 class TStopAll;
-class TTextEditor;
+class TSendPage;
 
 // The "Web Sockets" tab: the connection settings in the configuration
 // column; in the work area the "Send request" page, the packet list and the
@@ -88,8 +88,7 @@ private:
 
     QTabWidget* m_pages = nullptr;
     TPacketListView* m_packetList = nullptr;
-    TTextEditor* m_sendText = nullptr;
-    QCheckBox* m_hexSend = nullptr;
+    TSendPage* m_sendPage = nullptr;
     TConsole* m_console = nullptr;
 };
 

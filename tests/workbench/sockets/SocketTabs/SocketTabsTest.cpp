@@ -164,7 +164,7 @@ private slots:
         controls.IPVersion = 1;
         controls.ReceiveTimeout = -2;
         controls.BufferSize = 100;
-        controls.SendText = QStringLiteral("hi");
+        controls.Send.Text = QStringLiteral("hi");
         m_udpClient->LoadControls(controls);
         const TUDPClientControls saved = m_udpClient->SaveControls();
         QCOMPARE(saved.Host, controls.Host);

@@ -506,8 +506,8 @@ private slots:
         controls.TerminateWaitTime = 100;
         controls.ListenQueue = 20;
         controls.DefaultAction = 4;
-        controls.SendToAllText = QStringLiteral("hello");
-        controls.HexSend = true;
+        controls.Send.Text = QStringLiteral("hello");
+        controls.Send.Hex = true;
         m_tab->LoadControls(controls);
         const TTCPServerControls saved = m_tab->SaveControls();
         QCOMPARE(saved.Port, 8080);
@@ -515,15 +515,15 @@ private slots:
         QCOMPARE(saved.TerminateWaitTime, 100);
         QCOMPARE(saved.ListenQueue, 20);
         QCOMPARE(saved.DefaultAction, 4);
-        QCOMPARE(saved.SendToAllText, QStringLiteral("hello"));
-        QVERIFY(saved.HexSend);
+        QCOMPARE(saved.Send.Text, QStringLiteral("hello"));
+        QVERIFY(saved.Send.Hex);
         QCOMPARE(m_tab->Server().DefaultPort(), 8080);
         QCOMPARE(m_tab->Server().MaxConnections(), 40);
         QCOMPARE(m_tab->Server().DefaultAction(), TDataAction::ReplyDefault);
         m_tab->ResetControls();
         QCOMPARE(m_tab->SaveControls().Port, 0);
         QCOMPARE(m_tab->SaveControls().DefaultAction, 0);
-        QVERIFY(m_tab->SaveControls().SendToAllText.isEmpty());
+        QVERIFY(m_tab->SaveControls().Send.Text.isEmpty());
     }
 };
 

@@ -293,9 +293,9 @@ private slots:
         controls.ConnectTimeout = 100;
         controls.WriteTimeout = 999999;
         controls.NotifyPeer = false;
-        controls.SendText = QStringLiteral("line one\r\nline two");
+        controls.Send.Text = QStringLiteral("line one\r\nline two");
         controls.Path = QStringLiteral("/chat");
-        controls.HexSend = true;
+        controls.Send.Hex = true;
         m_tab->LoadControls(controls);
         const TWebSocketControls saved = m_tab->SaveControls();
         QCOMPARE(saved.Host, controls.Host);
@@ -303,9 +303,9 @@ private slots:
         QCOMPARE(saved.ConnectTimeout, controls.ConnectTimeout);
         QCOMPARE(saved.WriteTimeout, controls.WriteTimeout);
         QCOMPARE(saved.NotifyPeer, controls.NotifyPeer);
-        QCOMPARE(saved.SendText, controls.SendText);
+        QCOMPARE(saved.Send.Text, controls.Send.Text);
         QCOMPARE(saved.Path, controls.Path);
-        QCOMPARE(saved.HexSend, controls.HexSend);
+        QCOMPARE(saved.Send.Hex, controls.Send.Hex);
         QCOMPARE(m_tab->Client().Target().Host, controls.Host);
         QCOMPARE(m_tab->Client().Target().Port, 8080);
         QCOMPARE(m_tab->Client().Target().Path, controls.Path);
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(reset.WriteTimeout, 2000);
         QVERIFY(reset.NotifyPeer);
         QCOMPARE(reset.Path, QStringLiteral("/"));
-        QVERIFY(!reset.HexSend);
+        QVERIFY(!reset.Send.Hex);
         QVERIFY(ConsoleText().isEmpty());
         Packets().Flush();
         QCOMPARE(Packets().Count(), 0);
