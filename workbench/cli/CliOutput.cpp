@@ -95,7 +95,7 @@ void TOutput::Event(const QString& kind, QJsonObject fields, const QString& text
     }
 }
 
-void TOutput::Console(const QString& title, const QString& text)
+void TOutput::Console(const QString& title, const QString& text, const QString& tool)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (m_json) {
@@ -103,21 +103,33 @@ void TOutput::Console(const QString& title, const QString& text)
         if (!title.isEmpty()) {
             fields.insert(QStringLiteral("title"), title);
         }
+        if (!tool.isEmpty()) {
+            fields.insert(QStringLiteral("tool"), tool);
+        }
         Event(QStringLiteral("console"), fields, {});
         return;
     }
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("HH:mm:ss.zzz"));
-    const QString line = title.isEmpty() ? stamp + u' ' + text : stamp + u' ' + title + u' ' + text;
-    Line(line.toUtf8(), m_consoleToStderr);
+    QString line = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("HH:mm:ss.zzz")) + u' ';
+    if (!tool.isEmpty()) {
+        line += tool + QStringLiteral(": ");
+    }
+    if (!title.isEmpty()) {
+        line += title + u' ';
+    }
+    Line((line + text).toUtf8(), m_consoleToStderr);
 }
 
-void TOutput::Raw(const QString& text)
+void TOutput::Raw(const QString& text, const QString& tool)
 {
     if (m_json) {
-        Event(QStringLiteral("console"), {{QStringLiteral("raw"), true}, {QStringLiteral("text"), text}}, {});
+        QJsonObject fields{{QStringLiteral("raw"), true}, {QStringLiteral("text"), text}};
+        if (!tool.isEmpty()) {
+            fields.insert(QStringLiteral("tool"), tool);
+        }
+        Event(QStringLiteral("console"), fields, {});
         return;
     }
-    Line(text.toUtf8(), m_consoleToStderr);
+    Line((tool.isEmpty() ? text : tool + QStringLiteral(": ") + text).toUtf8(), m_consoleToStderr);
 }
 
 void TOutput::Packet(const TServerRequest& packet, TReceived received)

@@ -25,9 +25,10 @@ public:
     // (clients, whose standard output carries the data received).
     void SetConsoleToStderr(bool on) { m_consoleToStderr = on; }
 
-    // A tool's console line (an empty title gives none) and a raw console entry.
-    void Console(const QString& title, const QString& text);
-    void Raw(const QString& text);
+    // A tool's console line (an empty title gives none) and a raw console
+    // entry; `tool` names the tool when several run at once.
+    void Console(const QString& title, const QString& text, const QString& tool = {});
+    void Raw(const QString& text, const QString& tool = {});
     // What text mode makes of a received packet: nothing, its bytes as they
     // are, or its bytes and a line break (one message a line).
     enum class TReceived { Skip, Bytes, Line };

@@ -10,6 +10,7 @@
 #include "discovery/PortRanges.h"
 #include "discovery/ScanExport.h"
 #include "http/HeaderLines.h"
+#include "projects/ProjectFile.h"
 #include "sockets/PayloadText.h"
 
 #include <gtest/gtest.h>
@@ -410,4 +411,95 @@ TEST(CliScan, RowsAsTextJsonAndTheTabsCsvWithExitCodes)
     const TRun none = RunCli({QStringLiteral("scan"), QStringLiteral("127.0.0.1"), QString::number(closed), QStringLiteral("--no-ping")});
     EXPECT_EQ(none.code, 1);
     EXPECT_TRUE(none.out.isEmpty()) << none.out.toStdString();
+}
+
+TEST(CliRun, StartsTheProjectsServersAndMapperUntilSigterm)
+{
+    // The mapper's destination: socat echoing what the TCP server redirects.
+    const quint16 echoPort = SocketTest::FreePort(false, false);
+    SocketTest::TPeerProcess echo(QStringLiteral("socat"),
+                                  {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(echoPort),
+                                   QStringLiteral("PIPE")});
+    ASSERT_TRUE(SocketTest::TPeerProcess::WaitListening(QStringLiteral("127.0.0.1"), echoPort));
+
+    Larkspan::TProjectData project;
+    project.TcpServer.DefaultAction = static_cast<int>(Larkspan::TDataAction::RedirectMapper);
+    project.TcpServer.MapperHost = QStringLiteral("127.0.0.1");
+    project.TcpServer.MapperPort = echoPort;
+    project.UdpServer.DefaultAction = static_cast<int>(Larkspan::TDataAction::ReplyMirror);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("project.ini"));
+    QString error;
+    ASSERT_TRUE(Larkspan::ProjectFile::Save(file, project, &error)) << error.toStdString();
+
+    TCli run;
+    ASSERT_TRUE(run.Start({QStringLiteral("run"), file, QStringLiteral("--json")}));
+    QMap<QString, quint16> ports;
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject listening = run.ReadEvent(QStringLiteral("listening"));
+        ports.insert(listening.value(QStringLiteral("tool")).toString(),
+                     static_cast<quint16>(listening.value(QStringLiteral("port")).toInt()));
+    }
+    ASSERT_NE(ports.value(QStringLiteral("tcp-server")), 0) << Text(run.Errors()).toStdString();
+    ASSERT_NE(ports.value(QStringLiteral("udp-server")), 0);
+
+    // Through the TCP server to the mapper, back from socat to every client.
+    SocketTest::TTestClient client;
+    ASSERT_TRUE(client.Connect(QStringLiteral("127.0.0.1"), ports.value(QStringLiteral("tcp-server"))));
+    ASSERT_TRUE(client.Send("through the mapper"));
+    const QByteArray relayed = client.Receive(18);
+    const QByteArray mirrored = PeerOutput(QStringLiteral("socat"),
+                                           {QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-"),
+                                            QStringLiteral("UDP:127.0.0.1:%1").arg(ports.value(QStringLiteral("udp-server")))},
+                                           "udp datagram");
+    EXPECT_EQ(mirrored, QByteArray("udp datagram"));
+
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.Finish(15000));
+    EXPECT_EQ(run.ExitCode(), 0);
+    const QByteArray out = run.Output();
+    EXPECT_EQ(relayed, QByteArray("through the mapper")) << out.toStdString() << run.Errors().toStdString();
+    bool redirected = false;
+    for (const QJsonObject& event : JsonLines(out)) {
+        redirected |= event.value(QStringLiteral("tool")).toString() == QStringLiteral("tcp-server")
+            && event.value(QStringLiteral("title")).toString() == QStringLiteral("REDIRECT");
+    }
+    EXPECT_TRUE(redirected);
+}
+
+TEST(CliRun, RefusesWhatIsNoProjectOrNoToolWithExitTwo)
+{
+    QTemporaryDir dir;
+    const QString binary = dir.filePath(QStringLiteral("binary.ini"));
+    {
+        QFile file(binary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Last session]\n\0\0\0garbage", 25));
+    }
+    const QString plain = dir.filePath(QStringLiteral("plain.ini"));
+    ASSERT_TRUE(Larkspan::ProjectFile::Save(plain, Larkspan::TProjectData{}));
+    QString refusal;
+    try {
+        Larkspan::ProjectFile::ReadFile(binary);
+    } catch (const Larkspan::EProjectRefused& refused) {
+        refusal = refused.Message();
+    }
+    ASSERT_FALSE(refusal.isEmpty());
+
+    const struct {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {{"run", dir.filePath(QStringLiteral("missing.ini"))},
+         QStringLiteral("Cannot read project \"%1\": no such file.").arg(dir.filePath(QStringLiteral("missing.ini")))},
+        {{"run", binary}, refusal},
+        {{"run", plain, "--tool", "tcp-mapper"}, "tcp-mapper relays for tcp-server: run both."},
+        {{"run", plain, "--tool", "tcp-server,web-server"},
+         "Unknown tool \"web-server\": use tcp-server, udp-server, tcp-mapper, udp-mapper."},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const TRun run = RunCli(arguments);
+        EXPECT_EQ(run.code, 2) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(Text(run.err).trimmed(), QStringLiteral("larkspan: ") + message) << Text(run.err).toStdString();
+    }
 }
