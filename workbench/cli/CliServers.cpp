@@ -6,7 +6,6 @@
 #include <QJsonObject>
 
 namespace Larkspan::Cli {
-namespace {
 
 // Text mode shows the console only; packets are events of --json.
 std::unique_ptr<TPacketEcho> PacketEvents(TRequestList& packets, TOutput& out)
@@ -27,91 +26,16 @@ void ReportListening(TOutput& out, const QString& tool, quint16 port, bool ipv4,
 }
 
 // Both stages close the mapper: its reader ends with its connection.
-template <class TMapper>
-void RegisterMapperStops(TStopAll& stopAll, TMapper& mapper)
+void RegisterMapperStops(TStopAll& stopAll, const std::function<void()>& stop)
 {
-    stopAll.Register(TStopAll::TStage::StopReaders, [&mapper] { mapper.Stop(); });
-    stopAll.Register(TStopAll::TStage::CloseClients, [&mapper] { mapper.Stop(); });
+    stopAll.Register(TStopAll::TStage::StopReaders, stop);
+    stopAll.Register(TStopAll::TStage::CloseClients, stop);
 }
-
-} // namespace
 
 void TServerConsole::AddLog(const QString& text, TLogLevel level)
 {
     if (level != TLogLevel::Info) {
         m_out.Error(m_tool.isEmpty() ? text : m_tool + QStringLiteral(": ") + text);
-    }
-}
-
-TCliTcpServer::TCliTcpServer(TOutput& out, std::shared_ptr<TPayloadPool> pool, QString tool)
-    : TServerConsole(out, std::move(tool))
-    , m_packets(TRequestList::TRowKind::WithHost, std::move(pool))
-    , m_echo(PacketEvents(m_packets, out))
-    , m_server(*this, m_packets)
-    , m_mapper(*this, m_server)
-{
-}
-
-bool TCliTcpServer::Start()
-{
-    if (!m_server.SetActive(true)) {
-        return false;
-    }
-    ReportListening(m_out, m_tool, m_server.ListeningPort(), true, m_server.ListensOnIPv6());
-    return true;
-}
-
-bool TCliTcpServer::StartMapper(const QString& host, quint16 port)
-{
-    return m_mapper.SetEnabled(true, host, port);
-}
-
-void TCliTcpServer::RegisterStops(TStopAll& stopAll)
-{
-    RegisterMapperStops(stopAll, m_mapper);
-    m_server.RegisterStops(stopAll);
-}
-
-void TCliTcpServer::Drain()
-{
-    if (m_echo) {
-        m_echo->Drain();
-    }
-}
-
-TCliUdpServer::TCliUdpServer(TOutput& out, std::shared_ptr<TPayloadPool> pool, QString tool)
-    : TServerConsole(out, std::move(tool))
-    , m_packets(TRequestList::TRowKind::WithHost, std::move(pool))
-    , m_echo(PacketEvents(m_packets, out))
-    , m_server(*this, m_packets)
-    , m_mapper(*this, m_server)
-{
-}
-
-bool TCliUdpServer::Start()
-{
-    if (!m_server.SetActive(true)) {
-        return false;
-    }
-    ReportListening(m_out, m_tool, m_server.ListeningPort(), !m_server.IPv6(), m_server.IPv6());
-    return true;
-}
-
-bool TCliUdpServer::StartMapper(const QString& host, quint16 port)
-{
-    return m_mapper.SetEnabled(true, host, port);
-}
-
-void TCliUdpServer::RegisterStops(TStopAll& stopAll)
-{
-    RegisterMapperStops(stopAll, m_mapper);
-    m_server.RegisterStops(stopAll);
-}
-
-void TCliUdpServer::Drain()
-{
-    if (m_echo) {
-        m_echo->Drain();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Larkspan {
@@ -46,43 +47,68 @@ protected:
     const QString m_tool;
 };
 
-// A TCP server and its port mapper, run without a window; with --json every
+// What the server pieces below share (CliServers.cpp).
+std::unique_ptr<TPacketEcho> PacketEvents(TRequestList& packets, TOutput& out);
+void ReportListening(TOutput& out, const QString& tool, quint16 port, bool ipv4, bool ipv6);
+void RegisterMapperStops(TStopAll& stopAll, const std::function<void()>& stop);
+inline bool ListensOnIPv4(const TTCPServer&) { return true; }
+inline bool ListensOnIPv6(const TTCPServer& server) { return server.ListensOnIPv6(); }
+inline bool ListensOnIPv4(const TUDPServer& server) { return !server.IPv6(); }
+inline bool ListensOnIPv6(const TUDPServer& server) { return server.IPv6(); }
+
+// A server and its port mapper, run without a window; with --json every
 // packet is an event too.
-class TCliTcpServer final : public TServerConsole {
+template <class TServer, class TMapper>
+class TCliServer final : public TServerConsole {
 public:
-    TCliTcpServer(TOutput& out, std::shared_ptr<TPayloadPool> pool, QString tool = {});
-    TTCPServer& Server() { return m_server; }
+    TCliServer(TOutput& out, std::shared_ptr<TPayloadPool> pool, QString tool = {})
+        : TServerConsole(out, std::move(tool))
+        , m_packets(TRequestList::TRowKind::WithHost, std::move(pool))
+        , m_echo(PacketEvents(m_packets, out))
+        , m_server(*this, m_packets)
+        , m_mapper(*this, m_server)
+    {
+    }
+
+    TServer& Server() { return m_server; }
+
     // Starts the server and says where it listens; false (said why) when it
     // could not.
-    bool Start();
+    bool Start()
+    {
+        if (!m_server.SetActive(true)) {
+            return false;
+        }
+        ReportListening(m_out, m_tool, m_server.ListeningPort(), ListensOnIPv4(m_server), ListensOnIPv6(m_server));
+        return true;
+    }
+
     // Connects the port mapper to `host`:`port`; false (said why) when it could not.
-    bool StartMapper(const QString& host, quint16 port);
-    // Stopping everything stops the server and the mapper as closing the window does.
-    void RegisterStops(TStopAll& stopAll);
+    bool StartMapper(const QString& host, quint16 port) { return m_mapper.SetEnabled(true, host, port); }
+
+    // Stopping everything stops the mapper and the server as closing the window does.
+    void RegisterStops(TStopAll& stopAll)
+    {
+        RegisterMapperStops(stopAll, [this] { m_mapper.Stop(); });
+        m_server.RegisterStops(stopAll);
+    }
+
     // Writes the packets not written yet.
-    void Drain();
+    void Drain()
+    {
+        if (m_echo) {
+            m_echo->Drain();
+        }
+    }
 
 private:
     TRequestList m_packets;
     std::unique_ptr<TPacketEcho> m_echo;
-    TTCPServer m_server;
-    TTCPMapper m_mapper;
+    TServer m_server;
+    TMapper m_mapper;
 };
 
-class TCliUdpServer final : public TServerConsole {
-public:
-    TCliUdpServer(TOutput& out, std::shared_ptr<TPayloadPool> pool, QString tool = {});
-    TUDPServer& Server() { return m_server; }
-    bool Start();
-    bool StartMapper(const QString& host, quint16 port);
-    void RegisterStops(TStopAll& stopAll);
-    void Drain();
-
-private:
-    TRequestList m_packets;
-    std::unique_ptr<TPacketEcho> m_echo;
-    TUDPServer m_server;
-    TUDPMapper m_mapper;
-};
+using TCliTcpServer = TCliServer<TTCPServer, TTCPMapper>;
+using TCliUdpServer = TCliServer<TUDPServer, TUDPMapper>;
 
 } // namespace Larkspan::Cli

@@ -117,51 +117,69 @@ int Exchange(TCommandContext& context, TClient& client, TPacketEcho& echo, const
     return code;
 }
 
+// The pieces every client run needs: its packet list, whose received bytes
+// go to standard output, and its console.
+struct TClientParts {
+    explicit TClientParts(TCommandContext& context)
+        : packets(TRequestList::TRowKind::Plain, MakePayloadPool(context.settings))
+        , echo(packets, context.out, TOutput::TReceived::Bytes)
+        , view(context.out)
+    {
+        context.out.SetConsoleToStderr(true);
+    }
+    TRequestList packets;
+    TPacketEcho echo;
+    TClientOutput view;
+};
+
+// The input and one more number option of a client; says why and gives
+// nothing on bad input.
+std::optional<int> ReadInput(TCommandContext& context, TClientInput& input, const QString& option, int minimum,
+                             int maximum, int fallback)
+{
+    QString error;
+    std::optional<int> value =
+        ReadClientInput(context.args, input, error) ? context.args.Number(option, minimum, maximum, fallback, error) : std::nullopt;
+    if (!value) {
+        context.out.Error(error);
+    }
+    return value;
+}
+
 int RunTcpClient(TCommandContext& context)
 {
     TClientInput input;
-    QString error;
-    const std::optional<int> connectTimeout = ReadClientInput(context.args, input, error)
-        ? context.args.Number(QStringLiteral("connect-timeout"), 0, 600000, 0, error) : std::nullopt;
+    // 0: the system's own connect timeout.
+    const std::optional<int> connectTimeout = ReadInput(context, input, QStringLiteral("connect-timeout"), 0, 600000, 0);
     if (!connectTimeout) {
-        context.out.Error(error);
         return ExitBadInput;
     }
-    context.out.SetConsoleToStderr(true);
-    TRequestList packets(TRequestList::TRowKind::Plain, MakePayloadPool(context.settings));
-    TPacketEcho echo(packets, context.out, TOutput::TReceived::Bytes);
-    TClientOutput view(context.out);
-    TTCPClient client(view, packets);
+    TClientParts parts(context);
+    TTCPClient client(parts.view, parts.packets);
     client.SetHost(input.host);
     client.SetPort(input.port);
     client.SetConnectTimeout(*connectTimeout);
     // The server closing ends the wait: nothing more can come. A send still
     // queued keeps it going until written.
-    return Exchange(context, client, echo, input, [&client] { return !client.IsOpen() && client.QueuedSends() == 0; });
+    return Exchange(context, client, parts.echo, input, [&client] { return !client.IsOpen() && client.QueuedSends() == 0; });
 }
 
 int RunUdpClient(TCommandContext& context)
 {
     TClientInput input;
-    QString error;
-    const std::optional<int> bufferSize = ReadClientInput(context.args, input, error)
-        ? context.args.Number(QStringLiteral("buffer-size"), 1, 65535, 8192, error) : std::nullopt;
+    const std::optional<int> bufferSize = ReadInput(context, input, QStringLiteral("buffer-size"), 1, 65535, 8192);
     if (!bufferSize) {
-        context.out.Error(error);
         return ExitBadInput;
     }
-    context.out.SetConsoleToStderr(true);
-    TRequestList packets(TRequestList::TRowKind::Plain, MakePayloadPool(context.settings));
-    TPacketEcho echo(packets, context.out, TOutput::TReceived::Bytes);
-    TClientOutput view(context.out);
-    TUDPClient client(view, packets);
+    TClientParts parts(context);
+    TUDPClient client(parts.view, parts.packets);
     client.SetHost(input.host);
     client.SetPort(input.port);
     client.SetIPv6(context.args.Has(QStringLiteral("ipv6")) || input.host.contains(u':'));
     client.SetBufferSize(*bufferSize);
     client.SetBroadcastEnabled(false);
     // Datagrams have no end: the wait alone ends it.
-    return Exchange(context, client, echo, input, {});
+    return Exchange(context, client, parts.echo, input, {});
 }
 
 } // namespace
