@@ -44,16 +44,9 @@ QString ToBase64(const QByteArray& bytes)
 
 std::optional<QByteArray> DecodeBase64(QStringView value)
 {
-    // Only the Base64 alphabet may get as far as the decoder; it refuses the
-    // rest (and bad padding) on its own.
-    QByteArray latin;
-    latin.reserve(value.size());
-    for (const QChar c : value) {
-        if (c.unicode() > 0x7F) {
-            return std::nullopt;
-        }
-        latin.append(static_cast<char>(c.unicode()));
-    }
+    // Characters outside Latin-1 become "?", which the decoder refuses like
+    // every other character outside the alphabet (and bad padding).
+    const QByteArray latin = value.toLatin1();
     if (latin.size() % 4 != 0) {
         return std::nullopt;
     }

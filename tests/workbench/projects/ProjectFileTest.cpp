@@ -198,6 +198,17 @@ TEST(ProjectFile, DamagedValuesTakeTheirMissingValueAndLoadingGoesOn)
     EXPECT_EQ(read.Data.Upnp.description, QStringLiteral("after"));
 }
 
+TEST(ProjectFile, AHugeValueLoadsAndOneCutMidBase64IsDamaged)
+{
+    const QByteArray text(10 * 1024 * 1024, 'x');
+    const QByteArray encoded = text.toBase64();
+    ASSERT_GT(encoded.size(), 13 * 1000 * 1000);
+    const TProjectRead huge = ProjectFile::ReadBytes("[Last session]\r\nNet body=" + encoded + "\r\n");
+    EXPECT_EQ(huge.Data.Http.Body.size(), text.size());
+    const TProjectRead cut = ProjectFile::ReadBytes("[Last session]\r\nNet body=" + encoded.left(1001));
+    EXPECT_EQ(cut.DamagedKeys, QStringList{"Net body"});
+}
+
 TEST(ProjectFile, TemplateErrorsKeepTheTemplatesBeforeThem)
 {
     struct TCase {

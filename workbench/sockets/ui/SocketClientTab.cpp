@@ -84,10 +84,8 @@ void TSocketClientTab::Build(std::unique_ptr<TSocketClient> client, TRequestList
     connect(m_connected, &QRadioButton::clicked, this, [this] { SwitchClient(true); });
     connect(m_disconnected, &QRadioButton::clicked, this, [this] { SwitchClient(false); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    auto* pages = new QTabWidget(splitter);
+    QTabWidget* pages =
+        SocketTabParts::WorkArea(this, {{}, {}, QStringLiteral("Client logs"), m_names.Console, m_names.ClearLogs}, m_console);
     m_sendPage = new TSendPage(m_shell, {m_names.SendText, QStringLiteral("Send request"), m_names.Clear, m_names.HexSend});
     connect(m_sendPage->AddButton(QStringLiteral("Send"), m_names.Send), &QPushButton::clicked, this,
             &TSocketClientTab::SendClick);
@@ -96,13 +94,6 @@ void TSocketClientTab::Build(std::unique_ptr<TSocketClient> client, TRequestList
     pages->addTab(SocketTabParts::RequestPage(packets, m_shell.Prompts(), m_names.List, m_names.Hex, m_names.ClearList,
                                               m_packetList),
                   QStringLiteral("Request list"));
-    auto* consoleBox = new TConsoleBox(QStringLiteral("Client logs"), m_names.Console, m_names.ClearLogs, splitter);
-    m_console = consoleBox->Console();
-    splitter->addWidget(pages);
-    splitter->addWidget(consoleBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter);
 
     using TStage = TStopAll::TStage;
     m_client->RegisterStops(m_stopAll);

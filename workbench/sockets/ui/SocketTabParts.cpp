@@ -3,6 +3,7 @@
 #include "shell/Prompts.h"
 #include "shell/Shell.h"
 #include "shell/ui/shared/Console.h"
+#include "shell/ui/shared/ConsoleBox.h"
 #include "shell/ui/shared/NamedControls.h"
 #include "sockets/PacketExport.h"
 #include "sockets/PayloadText.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace Larkspan::SocketTabParts {
@@ -66,6 +69,24 @@ QWidget* RequestPage(TRequestList& packets, IPrompts& prompts, const QString& li
     layout->addWidget(clear, 0, Qt::AlignLeft);
     QObject::connect(clear, &QPushButton::clicked, page, [&packets] { packets.Clear(); });
     return page;
+}
+
+QTabWidget* WorkArea(QWidget* tab, const TWorkAreaNames& names, TConsole*& console)
+{
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, tab);
+    splitter->setObjectName(names.Splitter);
+    auto* pages = new QTabWidget(splitter);
+    pages->setObjectName(names.Pages);
+    auto* consoleBox = new TConsoleBox(names.ConsoleCaption, names.Console, names.ClearLogs, splitter);
+    console = consoleBox->Console();
+    splitter->addWidget(pages);
+    splitter->addWidget(consoleBox);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter);
+    return pages;
 }
 
 namespace {

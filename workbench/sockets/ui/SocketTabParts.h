@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
 class QWidget;
 
 namespace Larkspan {
@@ -31,6 +32,14 @@ QRadioButton* StatusButton(const QString& caption, const QString& name, QWidget*
 // The "Request list" page: the packet list and its "Clear request list" button.
 QWidget* RequestPage(TRequestList& packets, IPrompts& prompts, const QString& listName, const QString& hexName,
                      const QString& clearName, TPacketListView*& view);
+
+// The work area of a socket tab: its pages above its console box, split
+// across `tab`. The pages are for the caller to fill; `console` receives the
+// console. Empty names leave the splitter and pages unnamed.
+struct TWorkAreaNames {
+    QString Splitter, Pages, ConsoleCaption, Console, ClearLogs;
+};
+QTabWidget* WorkArea(QWidget* tab, const TWorkAreaNames& names, TConsole*& console);
 
 // "Edit default reply": the data editor on `current` (as ANSI text, or hex
 // pairs when `hex`); the new bytes when accepted, with `ChangesMade` called.

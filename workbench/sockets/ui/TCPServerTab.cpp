@@ -78,33 +78,17 @@ TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
         configPanels->layout()->addWidget(m_mapperPanel->Panel());
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("TCPServerSplitter"));
-    m_pages = new QTabWidget(splitter);
-    m_pages->setObjectName(QStringLiteral("TCPServerPages"));
+    m_pages = SocketTabParts::WorkArea(this, {QStringLiteral("TCPServerSplitter"), QStringLiteral("TCPServerPages"),
+                                              QStringLiteral("Server logs"), QStringLiteral("RichEdit1"),
+                                              QStringLiteral("Button4")},
+                                       m_console);
     m_pages->addTab(BuildConnectionPage(), QStringLiteral("Connection list"));
 
-    auto* requestPage = new QWidget(m_pages);
-    auto* requestLayout = new QVBoxLayout(requestPage);
-    m_packetList = new TPacketListView(packets, shell.Prompts(), QStringLiteral("ListView4"),
-                                       QStringLiteral("ATBinHex2"), requestPage);
-    requestLayout->addWidget(m_packetList, 1);
-    auto* clearPackets = NamedControls::Button(QStringLiteral("Clear request list"), QStringLiteral("Button12"), requestPage);
-    requestLayout->addWidget(clearPackets, 0, Qt::AlignLeft);
-    connect(clearPackets, &QPushButton::clicked, this, [&packets] { packets.Clear(); });
-    m_pages->addTab(requestPage, QStringLiteral("Request list"));
+    m_pages->addTab(SocketTabParts::RequestPage(packets, shell.Prompts(), QStringLiteral("ListView4"),
+                                                QStringLiteral("ATBinHex2"), QStringLiteral("Button12"), m_packetList),
+                    QStringLiteral("Request list"));
     m_pages->addTab(BuildSendPage(), QStringLiteral("Send packet to all"));
 
-    auto* consoleBox = new TConsoleBox(QStringLiteral("Server logs"), QStringLiteral("RichEdit1"),
-                                       QStringLiteral("Button4"), splitter);
-    m_console = consoleBox->Console();
-    splitter->addWidget(m_pages);
-    splitter->addWidget(consoleBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter);
 
     BuildMenu();
     RegisterStops(stopAll);

@@ -61,25 +61,15 @@ TUDPServerTab::TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
         configPanels->layout()->addWidget(m_mapperPanel->Panel());
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("UDPServerSplitter"));
-    auto* pages = new QTabWidget(splitter);
-    pages->setObjectName(QStringLiteral("UDPServerPages"));
+    QTabWidget* pages = SocketTabParts::WorkArea(
+        this, {QStringLiteral("UDPServerSplitter"), QStringLiteral("UDPServerPages"), QStringLiteral("Server logs"),
+               QStringLiteral("RichEdit2"), QStringLiteral("Button5")},
+        m_console);
     pages->addTab(BuildConnectionPage(), QStringLiteral("Connection list"));
     pages->addTab(SocketTabParts::RequestPage(packets, shell.Prompts(), QStringLiteral("ListView7"),
                                               QStringLiteral("ATBinHex4"), QStringLiteral("Button25"), m_packetList),
                   QStringLiteral("Request list"));
     pages->addTab(BuildSendPage(), QStringLiteral("Send packet to all"));
-    auto* consoleBox = new TConsoleBox(QStringLiteral("Server logs"), QStringLiteral("RichEdit2"),
-                                       QStringLiteral("Button5"), splitter);
-    m_console = consoleBox->Console();
-    splitter->addWidget(pages);
-    splitter->addWidget(consoleBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter);
 
     BuildMenu();
     RegisterStops(stopAll);

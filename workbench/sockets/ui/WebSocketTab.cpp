@@ -15,6 +15,7 @@
 #include "sockets/RequestList.h"
 #include "sockets/ui/PacketListView.h"
 #include "sockets/ui/SendPage.h"
+#include "sockets/ui/SocketTabParts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -59,33 +60,16 @@ TWebSocketTab::TWebSocketTab(IShell& shell, TStopAll& stopAll, TRequestList& pac
         configPanels->layout()->addWidget(m_settings);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("WebSocketSplitter"));
-    m_pages = new QTabWidget(splitter);
-    m_pages->setObjectName(QStringLiteral("WebSocketPages"));
+    m_pages = SocketTabParts::WorkArea(this, {QStringLiteral("WebSocketSplitter"), QStringLiteral("WebSocketPages"),
+                                              QStringLiteral("Client logs"), QStringLiteral("RichEdit5"),
+                                              QStringLiteral("Button34")},
+                                       m_console);
     m_pages->addTab(BuildSendPage(), QStringLiteral("Send request"));
 
-    auto* requestPage = new QWidget(m_pages);
-    auto* requestLayout = new QVBoxLayout(requestPage);
-    m_packetList = new TPacketListView(packets, shell.Prompts(), QStringLiteral("ListView8"),
-                                       QStringLiteral("ATBinHex5"), requestPage);
-    requestLayout->addWidget(m_packetList, 1);
-    auto* clearPackets =
-        NamedControls::Button(QStringLiteral("Clear request list"), QStringLiteral("Button35"), requestPage);
-    requestLayout->addWidget(clearPackets, 0, Qt::AlignLeft);
-    connect(clearPackets, &QPushButton::clicked, this, [&packets] { packets.Clear(); });
-    m_pages->addTab(requestPage, QStringLiteral("Request list"));
+    m_pages->addTab(SocketTabParts::RequestPage(packets, shell.Prompts(), QStringLiteral("ListView8"),
+                                                QStringLiteral("ATBinHex5"), QStringLiteral("Button35"), m_packetList),
+                    QStringLiteral("Request list"));
 
-    auto* consoleBox = new TConsoleBox(QStringLiteral("Client logs"), QStringLiteral("RichEdit5"),
-                                       QStringLiteral("Button34"), splitter);
-    m_console = consoleBox->Console();
-    splitter->addWidget(m_pages);
-    splitter->addWidget(consoleBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter);
 
     RegisterStops(stopAll);
     ShowState();
