@@ -13,6 +13,19 @@ std::unique_ptr<TPacketEcho> PacketEvents(TRequestList& packets, TOutput& out)
     return out.Json() ? std::make_unique<TPacketEcho>(packets, out, TOutput::TReceived::Skip) : nullptr;
 }
 
+void ForgetPackets(TRequestList& packets)
+{
+    // Queued: the list is not cleared from inside its own insertion.
+    QObject::connect(
+        &packets, &TRequestList::rowsInserted, &packets,
+        [&packets] {
+            if (packets.Count() > 0) {
+                packets.Clear();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void ReportListening(TOutput& out, const QString& tool, quint16 port, bool ipv4, bool ipv6)
 {
     const QString families = ipv4 && ipv6 ? QStringLiteral("IPv4 and IPv6") : ipv6 ? QStringLiteral("IPv6") : QStringLiteral("IPv4");

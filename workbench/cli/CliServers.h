@@ -49,6 +49,9 @@ protected:
 
 // What the server pieces below share (CliServers.cpp).
 std::unique_ptr<TPacketEcho> PacketEvents(TRequestList& packets, TOutput& out);
+// Packets nobody writes out are let go as they come, so a server running for
+// days keeps no bytes in memory or in the scratch file.
+void ForgetPackets(TRequestList& packets);
 void ReportListening(TOutput& out, const QString& tool, quint16 port, bool ipv4, bool ipv6);
 void RegisterMapperStops(TStopAll& stopAll, const std::function<void()>& stop);
 inline bool ListensOnIPv4(const TTCPServer&) { return true; }
@@ -68,6 +71,9 @@ public:
         , m_server(*this, m_packets)
         , m_mapper(*this, m_server)
     {
+        if (!m_echo) {
+            ForgetPackets(m_packets);
+        }
     }
 
     TServer& Server() { return m_server; }
