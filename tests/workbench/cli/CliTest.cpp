@@ -73,7 +73,7 @@ TEST(CliProgram, VersionHelpAndExitCodesOfTheCommandLine)
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(Text(version.out).trimmed(), QStringLiteral("larkspan " LARKSPAN_VERSION));
 
-    for (const char* command : {"tcp-server", "udp-server", "tcp-client", "udp-client", "ws", "http", "scan", "upnp"}) {
+    for (const char* command : {"tcp-server", "udp-server", "tcp-client", "udp-client", "ws", "http", "scan", "upnp", "run"}) {
         const TRun help = RunCli({QString::fromLatin1(command), QStringLiteral("--help")});
         EXPECT_EQ(help.code, 0) << command;
         EXPECT_TRUE(Text(help.out).startsWith(QStringLiteral("Usage: larkspan %1 ").arg(QLatin1String(command))))
