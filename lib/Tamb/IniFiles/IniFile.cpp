@@ -99,43 +99,49 @@ TIniFile TIniFile::FromBytes(QByteArrayView bytes)
 {
     TIniFile ini;
     ini.m_encoding = EncodingOf(bytes);
-    for (const QString& line : TextLines::Split(Decode(bytes, ini.m_encoding)))
-        ini.m_lines.push_back(ParseLine(line));
+    TextLines::ForEachLine(Decode(bytes, ini.m_encoding),
+                           [&ini](QStringView line) { ini.m_lines.push_back(ParseLine(line)); });
     return ini;
 }
 
-TIniFile::TLine TIniFile::ParseLine(const QString& line)
+TIniFile::TLine TIniFile::ParseLine(QStringView line)
 {
+    // Views until the parts are known: values may be megabytes long.
     TLine parsed;
-    parsed.text = line;
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
         parsed.kind = TLineKind::Section;
-        parsed.name = trimmed.mid(1, trimmed.size() - 2).trimmed();
+        parsed.text = line.toString();
+        parsed.name = trimmed.sliced(1, trimmed.size() - 2).trimmed().toString();
         return parsed;
     }
     const qsizetype equals = line.indexOf(u'=');
-    if (trimmed.startsWith(u';') || equals < 0 || line.left(equals).trimmed().isEmpty())
-        return parsed; // comment, blank or malformed: kept as it is
+    if (trimmed.startsWith(u';') || equals < 0 || line.first(equals).trimmed().isEmpty()) {
+        parsed.text = line.toString(); // comment, blank or malformed: kept as it is
+        return parsed;
+    }
     parsed.kind = TLineKind::Key;
-    parsed.text = line.left(equals);
+    parsed.text = line.first(equals).toString();
     parsed.name = parsed.text.trimmed();
-    parsed.value = line.mid(equals + 1);
+    parsed.value = line.sliced(equals + 1).toString();
     return parsed;
-}
-
-QString TIniFile::LineText(const TLine& line)
-{
-    return line.kind == TLineKind::Key ? line.text + u'=' + line.value : line.text;
 }
 
 QByteArray TIniFile::ToBytes() const
 {
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(m_lines.size()));
+    qsizetype size = 0;
     for (const TLine& line : m_lines)
-        lines.append(LineText(line));
-    const QString text = TextLines::Join(lines);
+        size += line.text.size() + line.value.size() + 3;
+    QString text;
+    text.reserve(size);
+    for (const TLine& line : m_lines) {
+        text += line.text;
+        if (line.kind == TLineKind::Key) {
+            text += u'=';
+            text += line.value;
+        }
+        text += QStringLiteral("\r\n");
+    }
     TIniEncoding encoding = m_encoding;
     if (encoding == TIniEncoding::Ansi && !AnsiCodePage::CanEncode(text))
         encoding = TIniEncoding::Utf8;

@@ -99,8 +99,7 @@ private:
         QString value; // Key only
     };
 
-    static TLine ParseLine(const QString& line);
-    static QString LineText(const TLine& line);
+    static TLine ParseLine(QStringView line);
     // Index of the key line, or -1.
     qsizetype FindKey(const QString& section, const QString& key) const;
 

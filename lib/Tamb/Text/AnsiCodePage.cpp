@@ -54,16 +54,17 @@ bool CanEncode(QStringView text)
 
 QByteArray Encode(QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const int byte = ByteOf(c);
-        bytes.append(byte < 0 ? '?' : static_cast<char>(byte));
+        *out++ = byte < 0 ? '?' : static_cast<char>(byte);
         // A character outside the basic plane is one "?", not two.
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 

@@ -16,6 +16,12 @@
 #include <QTimer>
 
 #include "platform/AtomicFile.h"
+#include "platform/Processes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace Larkspan {
 namespace {
@@ -44,11 +50,15 @@ TProjectDocument::TProjectDocument(TMain& main, TProjectTabs& tabs, QObject* par
         {C::SaveProject, &TProjectDocument::SaveProjectClick}, {C::SaveProjectAs, &TProjectDocument::SaveProjectAsClick},
         {C::ClearHistory, &TProjectDocument::ClearHistoryClick},
     };
+    // Connected with this object as the receiver, so commands stop with it.
+    const auto hook = [this](C command, const std::function<void()>& work) {
+        connect(m_main.Command(command), &QAction::triggered, this, [this, work] { m_main.RunGuarded(work); });
+    };
     for (const auto& [command, click] : commands) {
-        main.ConnectCommand(command, [this, click] { (this->*click)(); });
+        hook(command, [this, click = click] { (this->*click)(); });
         main.Command(command)->setEnabled(true);
     }
-    main.ConnectCommand(C::OpenLastProject, [this] { OpenRecent(m_lastProjectPath); });
+    hook(C::OpenLastProject, [this] { OpenRecent(m_lastProjectPath); });
     main.Command(C::OpenLastProject)->setEnabled(false);
     main.SetCloseQuery([this] {
         if (ProceedIfUnsavedChanges()) {
@@ -68,12 +78,18 @@ TProjectDocument::TProjectDocument(TMain& main, TProjectTabs& tabs, QObject* par
     main.SetFileDropHandler([this](const QString& path) { return OpenDropped(path); });
 }
 
+TProjectDocument::~TProjectDocument()
+{
+    m_main.SetCloseQuery({});
+    m_main.SetFileDropHandler({});
+}
+
 void TProjectDocument::Start()
 {
     RecentFilesLoad();
     NewFile();
-    if (QFileInfo::exists(RecoveryPath())) {
-        OfferRecoveryCopy();
+    if (const std::optional<QString> orphan = OrphanedRecoveryCopy()) {
+        OfferRecoveryCopy(*orphan);
         return;
     }
     if (m_main.AppSettings().LoadLastProject && !m_lastProjectPath.isEmpty()
@@ -288,7 +304,29 @@ bool TProjectDocument::OpenDropped(const QString& path)
 
 QString TProjectDocument::RecoveryPath() const
 {
-    return m_main.DataFolder() + QStringLiteral("recovery.ini");
+    const qint64 pid = QCoreApplication::applicationPid();
+    const std::optional<Platform::TProcessInfo> self = Platform::ReadProcess(pid);
+    return m_main.DataFolder()
+           + QStringLiteral("recovery-%1-%2.ini").arg(pid).arg(self ? self->startTicks : 0);
+}
+
+std::optional<QString> TProjectDocument::OrphanedRecoveryCopy() const
+{
+    static const QRegularExpression name(QStringLiteral("^recovery-(\\d+)-(\\d+)\\.ini$"));
+    const QFileInfoList copies = QDir(m_main.DataFolder())
+                                     .entryInfoList({QStringLiteral("recovery-*.ini")}, QDir::Files, QDir::Time);
+    for (const QFileInfo& copy : copies) {
+        const QRegularExpressionMatch match = name.match(copy.fileName());
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const std::optional<Platform::TProcessInfo> owner = Platform::ReadProcess(match.captured(1).toLongLong());
+        if (owner && owner->startTicks == match.captured(2).toULongLong()) {
+            continue; // its program still runs
+        }
+        return copy.filePath();
+    }
+    return std::nullopt;
 }
 
 void TProjectDocument::WriteRecoveryCopy()
@@ -319,14 +357,15 @@ void TProjectDocument::Closed()
     RemoveRecoveryCopy();
 }
 
-void TProjectDocument::OfferRecoveryCopy()
+void TProjectDocument::OfferRecoveryCopy(const QString& path)
 {
-    const QString path = RecoveryPath();
-    if (m_main.Prompts().Question(QStringLiteral("Larkspan did not close normally. Open the unsaved project it "
-                                                 "was working on?"),
-                                  TPromptButtons::YesNo)
-        != TPromptAnswer::Yes) {
-        RemoveRecoveryCopy();
+    const bool open = m_main.Prompts().Question(QStringLiteral("Larkspan did not close normally. Open the unsaved "
+                                                               "project it was working on?"),
+                                                TPromptButtons::YesNo)
+                      == TPromptAnswer::Yes;
+    // Taken over or given up: either way it is this program's no more.
+    const auto forget = qScopeGuard([&path] { QFile::remove(path); });
+    if (!open) {
         return;
     }
     try {
@@ -335,9 +374,9 @@ void TProjectDocument::OfferRecoveryCopy()
         m_tabs.Load(read.Data);
         m_main.SetDocumentPath(ini.ReadString(kRecoverySection, kRecoveryPathKey, {}));
         m_main.SetUnsavedChanges(true);
+        WriteRecoveryCopy();
     } catch (const EProjectRefused& refused) {
         m_main.AddLog(QStringLiteral("Could not open the recovery copy: ") + refused.Message(), TLogLevel::Warning);
-        RemoveRecoveryCopy();
     }
 }
 

@@ -23,7 +23,9 @@ class TProjectDocument final : public QObject {
 public:
     // Hooks the File menu's commands, the close question and file drops into
     // `main`.
+    // Goes before the window it hooks into.
     TProjectDocument(TMain& main, TProjectTabs& tabs, QObject* parent = nullptr);
+    ~TProjectDocument() override;
 
     // The start: recent projects, a new project, then the last project when
     // the settings ask for it.
@@ -57,8 +59,12 @@ public:
 
     // While the project has unsaved changes a copy of it is kept in the data
     // folder, written every minute; saving and a normal close remove it. At
-    // start a copy left by a crash is offered as an unsaved project.
+    // start a copy left by a crash is offered as an unsaved project. Each
+    // running copy of the program has its own, named after its process, so
+    // a second window never takes the first one's.
     QString RecoveryPath() const;
+    // A copy whose program no longer runs, or nothing.
+    std::optional<QString> OrphanedRecoveryCopy() const;
     void WriteRecoveryCopy();
     void RemoveRecoveryCopy();
     // Removes the copy: the window closes normally.
@@ -74,7 +80,7 @@ private:
     // projects when it loaded.
     void OpenPath(const QString& path);
     std::optional<QString> AskOpenPath();
-    void OfferRecoveryCopy();
+    void OfferRecoveryCopy(const QString& path);
 
     TMain& m_main;
     TProjectTabs& m_tabs;

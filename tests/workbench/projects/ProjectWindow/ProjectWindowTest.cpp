@@ -30,6 +30,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
@@ -266,6 +271,36 @@ private slots:
         QCOMPARE(HistoryEntries(), QStringList{damaged});
     }
 
+    void aDroppedProjectOpens()
+    {
+        TProjectData data;
+        data.Http.Url = QStringLiteral("http://dropped.test/");
+        const QString dropped = Path("dropped.ini");
+        QVERIFY(ProjectFile::Save(dropped, data));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dropped)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_main.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_main.get(), &drop);
+        QTRY_COMPARE(m_main->DocumentPath(), dropped);
+        QCOMPARE(FindControl<QLineEdit>(m_main.get(), "Data_URL")->text(), data.Http.Url);
+        QCOMPARE(HistoryEntries(), QStringList{dropped});
+    }
+
+    void aNewProjectAcceptsNewConnectionsAgain()
+    {
+        BuildAll();
+        for (const char* name : {"CheckBox1", "CheckBox7"}) {
+            FindControl<QCheckBox>(m_main.get(), name)->setChecked(false);
+        }
+        Trigger(TMenuCommand::NewProject);
+        for (const char* name : {"CheckBox1", "CheckBox7"}) {
+            QVERIFY2(FindControl<QCheckBox>(m_main.get(), name)->isChecked(), name);
+        }
+    }
+
     void cancellingTheOpenDialogChangesNothing()
     {
         QTest::keyClicks(FindControl<QLineEdit>(m_main.get(), "Data_URL"), QStringLiteral("typed"));
@@ -282,7 +317,12 @@ private slots:
         BuildAll();
         QTest::keyClicks(FindControl<QLineEdit>(m_main.get(), "Edit1"), QStringLiteral("ws.test"));
         m_document->WriteRecoveryCopy();
-        QVERIFY(QFileInfo::exists(m_document->RecoveryPath()));
+        const QString own = m_document->RecoveryPath();
+        QVERIFY(QFileInfo::exists(own));
+        QVERIFY2(!m_document->OrphanedRecoveryCopy(), "the copy of a running program is not offered");
+        // As if the program that wrote it had ended without closing.
+        const QString orphan = QFileInfo(own).dir().filePath(QStringLiteral("recovery-999999999-1.ini"));
+        QVERIFY(QFile::rename(own, orphan));
 
         // The program ends without closing its window; the next start offers the copy.
         m_main->SetCloseQuery({});
@@ -300,6 +340,8 @@ private slots:
         QVERIFY(m_main->UnsavedChanges());
         m_main->EnsureToolBuilt(TToolTab::WebSockets);
         QCOMPARE(FindControl<QLineEdit>(m_main.get(), "Edit1")->text(), QStringLiteral("ws.test"));
+        QVERIFY(!QFileInfo::exists(orphan));
+        QVERIFY(QFileInfo::exists(m_document->RecoveryPath()));
         SaveAs(Path("recovered.ini"));
         QVERIFY(!QFileInfo::exists(m_document->RecoveryPath()));
     }
