@@ -27,7 +27,9 @@ bool Resolve(void* library, const char* name, T& entry, QString& error)
 TLoaded Load()
 {
     TLoaded loaded;
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily: resolving every symbol of libcurl's many dependencies up
+    // front costs more than a whole request on loopback.
+    void* library = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) {
         loaded.error = QStringLiteral("libcurl could not be loaded: %1").arg(QString::fromLocal8Bit(dlerror()));
         return loaded;

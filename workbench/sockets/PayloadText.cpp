@@ -1,5 +1,7 @@
 #include "sockets/PayloadText.h"
 
+#include <Tamb/Text/AnsiCodePage.h>
+
 #include <algorithm>
 
 namespace Larkspan {
@@ -16,6 +18,11 @@ QByteArray AsciiBytes(QStringView text)
         bytes.append(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?');
     }
     return bytes;
+}
+
+QByteArray AnsiBytes(QStringView text)
+{
+    return Tamb::AnsiCodePage::Encode(text);
 }
 
 QString BytesAsText(QByteArrayView bytes)

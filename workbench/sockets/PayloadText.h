@@ -14,6 +14,8 @@ namespace Larkspan {
 
 // Typed text as 7-bit ASCII: every character above 127 becomes "?".
 QByteArray AsciiBytes(QStringView text);
+// Typed text in the system's ANSI code page (default replies).
+QByteArray AnsiBytes(QStringView text);
 // Received bytes as text: every byte above 127 becomes "?".
 QString BytesAsText(QByteArrayView bytes);
 

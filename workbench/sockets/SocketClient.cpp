@@ -1,5 +1,6 @@
 #include "sockets/SocketClient.h"
 
+#include "shell/StopAll.h"
 #include "sockets/RequestList.h"
 
 namespace Larkspan {
@@ -55,6 +56,14 @@ bool TSocketClient::SetConnected(bool connect, const TAttemptRunner& runner)
         StopReader();
     }
     return IsOpen();
+}
+
+void TSocketClient::RegisterStops(TStopAll& stopAll)
+{
+    using TStage = TStopAll::TStage;
+    stopAll.Register(TStage::StopReaders, [this] { StopReader(); });
+    // Stopping the reader already ended the socket; the close is told here.
+    stopAll.Register(TStage::CloseClients, [this] { Close(); });
 }
 
 void TSocketClient::Close()

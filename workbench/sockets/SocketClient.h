@@ -10,6 +10,7 @@
 namespace Larkspan {
 
 class TRequestList;
+class TStopAll;
 
 // What the TCP and UDP clients share: connecting and disconnecting with their
 // console lines and status texts, and a reader thread that blocks on the
@@ -37,6 +38,9 @@ public:
     // Closes without the "Disconnecting" line and status texts (StopAll);
     // "DISCONNECTED" comes once for a connection that was open.
     void Close();
+    // Stopping every tool at once stops the reader with the other readers,
+    // then closes the connection with the other clients.
+    void RegisterStops(TStopAll& stopAll);
 
     TRequestList& Packets() { return m_packets; }
 

@@ -1,5 +1,6 @@
 #include "sockets/TcpServer.h"
 
+#include "shell/StopAll.h"
 #include "sockets/PayloadText.h"
 #include "sockets/RequestList.h"
 #include "sockets/TcpServerConnection.h"
@@ -132,6 +133,18 @@ bool TTCPServer::SetActive(bool active)
     }
     m_view.SetStatus(QStringLiteral("Done!"));
     return m_running;
+}
+
+void TTCPServer::RegisterStops(TStopAll& stopAll)
+{
+    using TStage = TStopAll::TStage;
+    stopAll.Register(TStage::DisconnectConnections, [this] { m_connections.TCPServerDisconnectConnections(); });
+    stopAll.Register(TStage::StopServers, [this] {
+        QString error;
+        if (!StopServer(error)) {
+            m_view.AddLog(QStringLiteral("Could not start TCP server. Error: %1").arg(error), TLogLevel::Error);
+        }
+    });
 }
 
 bool TTCPServer::StopServer(QString& error)

@@ -25,6 +25,7 @@ class TTcpListener;
 namespace Larkspan {
 
 class TRequestList;
+class TStopAll;
 class TTCPServerConnection;
 
 // What the TCP server reports to the window that shows it.
@@ -110,6 +111,10 @@ public:
     // Ends the listeners and every worker for good, quietly, before what the
     // workers use (a mapper, the window) goes. The destructor does it too.
     void ShutDown();
+    // What stopping every tool at once does to this server: its live
+    // connections are cut with the clients', then it stops (a failure goes
+    // to the view's log).
+    void RegisterStops(TStopAll& stopAll);
     // The port the server listens on (the one the system chose for port 0);
     // 0 while offline.
     quint16 ListeningPort() const { return m_listeningPort; }

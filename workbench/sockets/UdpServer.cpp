@@ -1,5 +1,6 @@
 #include "sockets/UdpServer.h"
 
+#include "shell/StopAll.h"
 #include "sockets/PayloadText.h"
 #include "sockets/RequestList.h"
 #include "sockets/UdpServerConnection.h"
@@ -73,6 +74,11 @@ bool TUDPServer::SetActive(bool active)
     }
     m_view.SetStatus(QStringLiteral("Done!"));
     return Active();
+}
+
+void TUDPServer::RegisterStops(TStopAll& stopAll)
+{
+    stopAll.Register(TStopAll::TStage::StopServers, [this] { StopServer(); });
 }
 
 void TUDPServer::StopServer()

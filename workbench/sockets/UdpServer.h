@@ -27,6 +27,7 @@ class TUdpSocket;
 namespace Larkspan {
 
 class TRequestList;
+class TStopAll;
 
 // What the UDP server reports to the window that shows it.
 class IUDPServerView {
@@ -97,6 +98,8 @@ public:
     bool Active() const { return m_socket != nullptr; }
     // Stops without console lines (when every tool is stopped at once).
     void StopServer();
+    // Stopping every tool at once stops this server with the others.
+    void RegisterStops(TStopAll& stopAll);
     // The bound port (the one the system chose for port 0); 0 while offline.
     quint16 ListeningPort() const { return m_listeningPort; }
 

@@ -65,6 +65,7 @@ protected:
         const QString bin = m_dir.path() + QStringLiteral("/build/bin");
         WriteFile(bin + QStringLiteral("/Larkspan"), "#!/bin/sh\necho workbench\n", true);
         WriteFile(bin + QStringLiteral("/TamberloUninstaller"), "#!/bin/sh\necho uninstaller\n", true);
+        WriteFile(bin + QStringLiteral("/larkspan"), "#!/bin/sh\necho command line\n", true);
         WriteFile(bin + QStringLiteral("/data/credits/Qt.txt"), "credits\n");
         WriteFile(bin + QStringLiteral("/mac_interval_tree.txt"), "vendors\n");
         const QString tool = LarkspanTest::BinaryDir() + QStringLiteral("/bin/tamberlo-reg");
@@ -123,6 +124,7 @@ TEST_F(InstallScript, InstallsFilesKeyAndShortcuts)
 
     EXPECT_TRUE(QFileInfo(Prefix() + QStringLiteral("/Larkspan")).isExecutable());
     EXPECT_TRUE(QFileInfo(Prefix() + QStringLiteral("/TamberloUninstaller")).isExecutable());
+    EXPECT_TRUE(QFileInfo(Prefix() + QStringLiteral("/larkspan")).isExecutable());
     EXPECT_EQ(ReadFile(Prefix() + QStringLiteral("/data/credits/Qt.txt")), QStringLiteral("credits\n"));
     EXPECT_TRUE(QFileInfo::exists(Prefix() + QStringLiteral("/mac_interval_tree.txt")));
     EXPECT_FALSE(QFileInfo::exists(Prefix() + QStringLiteral("/tamberlo-reg"))) << "the tool is not part of the product";
@@ -158,7 +160,7 @@ TEST_F(InstallScript, InstallsFilesKeyAndShortcuts)
     ASSERT_TRUE(manifest.has_value());
     EXPECT_EQ(manifest->Id, id);
     EXPECT_EQ(manifest->Paths, (QStringList{QStringLiteral("Larkspan"), QStringLiteral("TamberloUninstaller"),
-                                            QStringLiteral("data/"), QStringLiteral("data/credits/"),
+                                            QStringLiteral("larkspan"), QStringLiteral("data/"), QStringLiteral("data/credits/"),
                                             QStringLiteral("data/credits/Qt.txt"),
                                             QStringLiteral("mac_interval_tree.txt")}));
 

@@ -390,17 +390,9 @@ void THttpTab::Submit()
         ImportCurl(m_url->text());
         return;
     }
-    const std::optional<QString> url = EncodeRequestUrl(m_url->text());
-    if (!url) {
-        m_shell.Prompts().Warning(QStringLiteral("Invalid URL."));
-        return;
-    }
-    if (url->isEmpty()) {
-        m_shell.Prompts().Warning(QStringLiteral("Request URL may not be empty."));
-        return;
-    }
     const QStringList lines = HeaderLines();
-    if (const QString invalid = HeaderLines::Validate(lines); !invalid.isEmpty()) {
+    QString url;
+    if (const QString invalid = CheckRequestInput(m_url->text(), lines, url); !invalid.isEmpty()) {
         m_shell.Prompts().Warning(invalid);
         return;
     }
@@ -410,7 +402,7 @@ void THttpTab::Submit()
     if (m_requester->Busy()) {
         return;
     }
-    m_requester->CurrentRequest().URL = *url;
+    m_requester->CurrentRequest().URL = url;
     StartRequest();
 }
 

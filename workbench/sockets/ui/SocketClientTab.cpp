@@ -96,9 +96,7 @@ void TSocketClientTab::Build(std::unique_ptr<TSocketClient> client, TRequestList
                   QStringLiteral("Request list"));
 
     using TStage = TStopAll::TStage;
-    m_stopAll.Register(TStage::StopReaders, [this] { m_client->StopReader(); });
-    // Stopping the reader already ended the socket; the close is told here.
-    m_stopAll.Register(TStage::CloseClients, [this] { m_client->Close(); });
+    m_client->RegisterStops(m_stopAll);
     m_stopAll.Register(TStage::ResetStatus, [this] { ShowState(); });
     PushSettings();
     ShowState();

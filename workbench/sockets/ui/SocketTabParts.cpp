@@ -94,11 +94,6 @@ namespace {
 // The longest line a packet dump puts in the console.
 constexpr qsizetype kConsoleLineLength = 1024;
 
-QByteArray AnsiBytes(QStringView text)
-{
-    return Tamb::AnsiCodePage::Encode(text);
-}
-
 } // namespace
 
 std::optional<QByteArray> EditDefaultReply(IShell& shell, const QByteArray& current, bool hex)

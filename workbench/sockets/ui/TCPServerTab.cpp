@@ -256,13 +256,7 @@ void TTCPServerTab::BuildMenu()
 void TTCPServerTab::RegisterStops(TStopAll& stopAll)
 {
     using TStage = TStopAll::TStage;
-    stopAll.Register(TStage::DisconnectConnections, [this] { m_server->Connections().TCPServerDisconnectConnections(); });
-    stopAll.Register(TStage::StopServers, [this] {
-        QString error;
-        if (!m_server->StopServer(error)) {
-            m_shell.AddLog(QStringLiteral("Could not start TCP server. Error: %1").arg(error), TLogLevel::Error);
-        }
-    });
+    m_server->RegisterStops(stopAll);
     stopAll.Register(TStage::ResetStatus, [this] { ShowServerState(); });
 }
 

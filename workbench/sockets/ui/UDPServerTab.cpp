@@ -220,7 +220,7 @@ void TUDPServerTab::BuildMenu()
 void TUDPServerTab::RegisterStops(TStopAll& stopAll)
 {
     using TStage = TStopAll::TStage;
-    stopAll.Register(TStage::StopServers, [this] { m_server->StopServer(); });
+    m_server->RegisterStops(stopAll);
     stopAll.Register(TStage::ResetStatus, [this] { ShowServerState(); });
 }
 
