@@ -32,14 +32,25 @@ int TUDPConnections::GetUDPConnection(const QString& host, quint16 port, bool ip
     return m_index.value(Key(host, port, ipv6), -1);
 }
 
+std::optional<TDataAction> TUDPConnections::ActionOf(const Platform::TSocketPeer& sender,
+                                                     std::optional<TDataAction> newcomer) const
+{
+    std::shared_lock lock(m_mutex);
+    const int index = GetUDPConnection(sender);
+    return index >= 0 ? std::optional(m_records[static_cast<std::size_t>(index)]->Action()) : newcomer;
+}
+
 int TUDPConnections::AddUDPConnection(const QString& host, quint16 port, bool ipv6, TDataAction action)
 {
     const int index = Count();
     auto record = std::make_shared<TUDPServerConnection>(TPeer{host, port, ipv6}, action, m_totals,
                                                          QDateTime::currentMSecsSinceEpoch());
-    m_records.push_back(record);
-    // The first record with this key is the one found, as a linear search would.
-    m_index.insert(Key(host, port, ipv6), index);
+    {
+        std::unique_lock lock(m_mutex);
+        m_records.push_back(record);
+        // The first record with this key is the one found, as a linear search would.
+        m_index.insert(Key(host, port, ipv6), index);
+    }
     m_model.Append(std::move(record));
     UpdateUDPConnectionData(index);
     return index;
@@ -52,8 +63,11 @@ void TUDPConnections::UpdateUDPConnectionData(int)
 
 void TUDPConnections::ClearUDPConnections()
 {
-    m_records.clear();
-    m_index.clear();
+    {
+        std::unique_lock lock(m_mutex);
+        m_records.clear();
+        m_index.clear();
+    }
     m_model.Clear();
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <shared_mutex>
 #include <vector>
 
 namespace Platform {
@@ -22,7 +24,7 @@ class TUDPServerConnection;
 // `UDPConnections`: every distinct sender since the server was last started,
 // in the order of their first datagram, each with its row. Lookups go through
 // a hash, so many senders cost no more per datagram than a few. User-interface
-// thread only.
+// thread only, except ActionOf, which the reading thread calls.
 class TUDPConnections final {
 public:
     TUDPConnections(TUDPConnectionListModel& model, TTrafficTotals& totals);
@@ -32,6 +34,10 @@ public:
     int GetUDPConnection(const Platform::TSocketPeer& sender) const;
     // Index of the record with exactly this address text, port and IP version, else -1.
     int GetUDPConnection(const QString& host, quint16 port, bool ipv6) const;
+    // Any thread: the action of the sender's record, or `newcomer` when it
+    // has none yet.
+    std::optional<TDataAction> ActionOf(const Platform::TSocketPeer& sender,
+                                        std::optional<TDataAction> newcomer) const;
     // Appends a record (and its row) that starts with `action`; returns its index.
     int AddUDPConnection(const QString& host, quint16 port, bool ipv6, TDataAction action);
     // Refreshes the byte columns of row `index` (at most once per frame).
@@ -46,6 +52,8 @@ private:
 
     TUDPConnectionListModel& m_model;
     TTrafficTotals& m_totals;
+    // Taken to change the records, and by other threads to read them.
+    mutable std::shared_mutex m_mutex;
     std::vector<std::shared_ptr<TUDPServerConnection>> m_records;
     QHash<QString, int> m_index;
 };

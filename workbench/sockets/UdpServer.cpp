@@ -166,9 +166,33 @@ void TUDPServer::ListenLoop(Platform::TUdpSocket* socket)
         } else {
             datagram.Data = buffer; // shares nothing: the buffer is reallocated on the next receive
             buffer = QByteArray();
+            MirrorAtOnce(*socket, datagram);
         }
         Enqueue(std::move(datagram));
     }
+}
+
+void TUDPServer::MirrorAtOnce(Platform::TUdpSocket& socket, TDatagram& datagram)
+{
+    const std::optional<TDataAction> newcomer =
+        AcceptNewConnections() ? std::optional(DefaultAction()) : std::nullopt;
+    if (m_connections.ActionOf(datagram.Sender, newcomer) != TDataAction::ReplyMirror) {
+        return;
+    }
+    datagram.Mirrored = true;
+    QString why;
+    if (socket.SendTo(datagram.Data, datagram.Sender, why) < 0) {
+        datagram.MirrorError = why.isEmpty() ? QStringLiteral("unknown error") : why;
+    }
+}
+
+QString TUDPServer::SendFailure(const TPeer& peer, qsizetype size, const QString& why)
+{
+    return QStringLiteral("Could not send %1 bytes to \"%2\"(%3) on port %4: %5")
+        .arg(size)
+        .arg(peer.Host, IpVersionText(peer.IPv6))
+        .arg(peer.Port)
+        .arg(why);
 }
 
 void TUDPServer::Enqueue(TDatagram datagram)
@@ -257,19 +281,20 @@ void TUDPServer::Handle(TDatagram& datagram)
     const TPeer peer = PeerOf(datagram.Sender);
     int index = m_connections.GetUDPConnection(datagram.Sender);
     if (index < 0) {
-        if (!m_acceptNew) {
+        if (!AcceptNewConnections() && !datagram.Mirrored) {
             m_view.WriteLog(QStringLiteral("DISCARDED CLIENT READ"), ColourDiscarded,
                             QStringLiteral(" from \"%1\"(%2) on port %3. Reason: Disabled")
                                 .arg(peer.Host, IpVersionText(peer.IPv6))
                                 .arg(peer.Port));
             return;
         }
-        index = m_connections.AddUDPConnection(peer.Host, peer.Port, peer.IPv6, m_defaultAction);
+        index = m_connections.AddUDPConnection(peer.Host, peer.Port, peer.IPv6, DefaultAction());
     }
     const std::shared_ptr<TUDPServerConnection> record = m_connections.At(index);
     const QByteArray& data = datagram.Data;
     record->ReadData(static_cast<std::uint64_t>(data.size()));
-    const TDataAction action = record->Action();
+    // What the reading thread did stands, whatever the action is by now.
+    const TDataAction action = datagram.Mirrored ? TDataAction::ReplyMirror : record->Action();
     if (action != TDataAction::Ignore) {
         m_packets.Recieve(data, peer.Host, peer.Port);
     }
@@ -283,7 +308,18 @@ void TUDPServer::Handle(TDatagram& datagram)
     }
     // The reply goes first, so its line says what happened to it.
     QString error;
-    if (!result.Reply.isEmpty() && !SendReply(index, result.Reply, error)) {
+    bool replied = true;
+    if (datagram.Mirrored) {
+        replied = datagram.MirrorError.isEmpty();
+        if (replied) {
+            RecordReply(*record, data);
+        } else {
+            error = SendFailure(peer, data.size(), datagram.MirrorError);
+        }
+    } else if (!result.Reply.isEmpty()) {
+        replied = SendReply(index, result.Reply, error);
+    }
+    if (!replied) {
         ReceiveError(error);
     } else {
         switch (result.Outcome) {
@@ -324,17 +360,18 @@ bool TUDPServer::SendReply(int index, const QByteArray& reply, QString& error)
     QString why;
     const qint64 sent = m_socket->SendTo(reply, SocketPeerOf(record->Peer()), why);
     if (sent < 0) {
-        error = QStringLiteral("Could not send %1 bytes to \"%2\"(%3) on port %4: %5")
-                    .arg(reply.size())
-                    .arg(record->PeerIP(), IpVersionText(record->IPv6()))
-                    .arg(record->PeerPort())
-                    .arg(why);
+        error = SendFailure(record->Peer(), reply.size(), why);
         return false;
     }
-    // A datagram goes whole or not at all.
-    record->SendData(static_cast<std::uint64_t>(sent));
-    m_packets.Sent(reply, record->PeerIP(), record->PeerPort());
+    RecordReply(*record, reply);
     return true;
+}
+
+void TUDPServer::RecordReply(TUDPServerConnection& record, const QByteArray& reply)
+{
+    // A datagram goes whole or not at all.
+    record.SendData(static_cast<std::uint64_t>(reply.size()));
+    m_packets.Sent(reply, record.PeerIP(), record.PeerPort());
 }
 
 TReplyAnswer TUDPServer::AskReply(const QByteArray& data, const TPeer& peer)

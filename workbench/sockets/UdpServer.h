@@ -82,10 +82,10 @@ public:
     void SetIPv6(bool ipv6) { m_ipv6 = ipv6; }
     bool BroadcastEnabled() const { return m_broadcast; }
     void SetBroadcastEnabled(bool on);
-    TDataAction DefaultAction() const { return m_defaultAction; }
-    void SetDefaultAction(TDataAction action) { m_defaultAction = action; }
-    bool AcceptNewConnections() const { return m_acceptNew; }
-    void SetAcceptNewConnections(bool accept) { m_acceptNew = accept; }
+    TDataAction DefaultAction() const { return m_defaultAction.load(std::memory_order_relaxed); }
+    void SetDefaultAction(TDataAction action) { m_defaultAction.store(action, std::memory_order_relaxed); }
+    bool AcceptNewConnections() const { return m_acceptNew.load(std::memory_order_relaxed); }
+    void SetAcceptNewConnections(bool accept) { m_acceptNew.store(accept, std::memory_order_relaxed); }
     // `UDPDefaultReply`.
     QByteArray DefaultReply() override { return m_defaultReply; }
     void SetDefaultReply(const QByteArray& reply) { m_defaultReply = reply; }
@@ -124,7 +124,18 @@ private:
         QByteArray Data;
         Platform::TSocketPeer Sender;
         QString Error; // a failed receive, or a datagram longer than the buffer
+        // Sent back by the reading thread already ("Reply mirrored data"),
+        // so the echo waits for nobody; the window records it in turn.
+        bool Mirrored = false;
+        QString MirrorError; // why the echo could not be sent
     };
+    // Reading thread: sends the datagram back at once when its sender's
+    // action (or, for a new sender, the default one) mirrors.
+    void MirrorAtOnce(Platform::TUdpSocket& socket, TDatagram& datagram);
+    // The console line of a reply that could not be sent.
+    static QString SendFailure(const TPeer& peer, qsizetype size, const QString& why);
+    // Records a reply that went.
+    void RecordReply(TUDPServerConnection& record, const QByteArray& reply);
 
     bool Start(QString& error);
     void Stop();
@@ -150,8 +161,8 @@ private:
     std::atomic<int> m_bufferSize{8192};
     bool m_ipv6 = false;
     bool m_broadcast = false;
-    TDataAction m_defaultAction = TDataAction::Ignore;
-    bool m_acceptNew = true;
+    std::atomic<TDataAction> m_defaultAction{TDataAction::Ignore};
+    std::atomic<bool> m_acceptNew{true};
     QByteArray m_defaultReply;
     IMapperLink* m_mapper = nullptr;
 

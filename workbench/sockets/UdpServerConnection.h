@@ -2,6 +2,8 @@
 
 #include "sockets/DataAction.h"
 #include "sockets/ReadAction.h"
+
+#include <atomic>
 #include "sockets/TrafficTotals.h"
 
 #include <QtGlobal>
@@ -11,7 +13,8 @@
 namespace Larkspan {
 
 // One distinct sender (address, port, IP version) of the UDP server. Used on
-// the user-interface thread only.
+// the user-interface thread, except its action, which the reading thread
+// also reads to answer mirrored datagrams at once.
 class TUDPServerConnection final {
 public:
     TUDPServerConnection(TPeer peer, TDataAction action, TTrafficTotals& totals, qint64 firstRead)
@@ -29,8 +32,8 @@ public:
     // ms since the epoch; "Last read" keeps the time the row was added.
     qint64 FirstRead() const { return m_firstRead; }
 
-    TDataAction Action() const { return m_action; }
-    void SetAction(TDataAction action) { m_action = action; }
+    TDataAction Action() const { return m_action.load(std::memory_order_relaxed); }
+    void SetAction(TDataAction action) { m_action.store(action, std::memory_order_relaxed); }
 
     std::uint64_t BytesSent() const { return m_sent; }
     std::uint64_t BytesRead() const { return m_read; }
@@ -52,7 +55,7 @@ private:
     TPeer m_peer;
     TTrafficTotals* m_totals;
     qint64 m_firstRead;
-    TDataAction m_action;
+    std::atomic<TDataAction> m_action;
     std::uint64_t m_sent = 0;
     std::uint64_t m_read = 0;
 };

@@ -342,6 +342,33 @@ TEST_P(UdpServerTest, TenThousandSendersAreEachListedOnceAndFoundAgain)
     setrlimit(RLIMIT_NOFILE, &before);
 }
 
+TEST_P(UdpServerTest, MirroredDatagramsGoBackWithoutWaitingForTheWindow)
+{
+    StartWith(TDataAction::ReplyMirror);
+    auto sender = Sender();
+    // Nothing here turns the event loop: the echo comes from the reading thread.
+    SendFrom(*sender, "ping");
+    QByteArray echo;
+    qint64 size = 0;
+    QString error;
+    ASSERT_EQ(sender->Receive(echo, 65535, 5000, size, error), Platform::TUdpSocket::TReceive::Datagram);
+    EXPECT_EQ(echo, QByteArray("ping"));
+    // The window records it in turn: the packet, then the echo, as before.
+    ASSERT_TRUE(WaitRead(4));
+    packets->Flush();
+    ASSERT_EQ(packets->Count(), 2);
+    EXPECT_EQ(packets->GetRequest(0).Mode, TRequestMode::Recieve);
+    EXPECT_EQ(packets->GetRequest(1).Mode, TRequestMode::Send);
+    EXPECT_EQ(packets->GetRequest(1).Data, QByteArray("ping"));
+    EXPECT_EQ(server->Connections().At(0)->BytesSent(), 4u);
+    // A peer whose action is no longer the mirror gets nothing back.
+    server->Connections().At(0)->SetAction(TDataAction::Log);
+    SendFrom(*sender, "quiet");
+    ASSERT_TRUE(WaitRead(9));
+    EXPECT_EQ(sender->Receive(echo, 65535, 200, size, error), Platform::TUdpSocket::TReceive::TimedOut);
+    EXPECT_EQ(server->Connections().At(0)->BytesSent(), 4u);
+}
+
 TEST_P(UdpServerTest, ADatagramLongerThanTheBufferIsReportedNotRecorded)
 {
     server->SetBufferSize(100);
