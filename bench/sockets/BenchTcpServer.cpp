@@ -8,6 +8,9 @@
 //                                                     "Log in console" (each packet dumped as text)
 //   bench tcp_mirror_vs_socat_ratio = X (goal 0.7)    "Reply mirrored data" echo throughput of one client
 //                                                     sending 100 MB, over socat's as an echo server
+//   bench mapper_tcp_relay_vs_socat_ratio = X (goal 1.0)  100 MB echoed by a socat destination through
+//                                                     "Redirect to mapper" and the TCP mapper, over the same
+//                                                     through a forking socat relay; median of 5 alternating runs
 //
 // The tab is shown with its console and packet list, so every packet is also
 // stored, listed and logged. Needs a display (run under xvfb-run -a), socat.
@@ -20,6 +23,7 @@
 #include "sockets/RequestList.h"
 #include "shell/StopAll.h"
 #include "sockets/TcpConnectionListModel.h"
+#include "sockets/TcpMapper.h"
 #include "sockets/TcpServerConnection.h"
 #include "sockets/ui/TCPServerTab.h"
 
@@ -275,6 +279,75 @@ void BenchLog(TTabWindow<TTCPServerTab>& window)
 
 } // namespace
 
+// The server and its mapper without a window: what they say goes nowhere.
+class TQuietServerView final : public ITCPServerView {
+public:
+    void WriteLog(const QString&, quint32, const QString&) override {}
+    void WriteRaw(const QString&) override {}
+    void SetStatus(const QString&) override {}
+    void AddLog(const QString& text, TLogLevel) override { std::fprintf(stderr, "log: %s\n", qPrintable(text)); }
+    TReplyAnswer AskReply(const QByteArray&, const TPeer&) override { return {}; }
+    QByteArray TakeAwaitReply() override { return {}; }
+};
+
+class TQuietMapperView final : public ITCPMapperView {
+public:
+    void WriteLog(const QString&, quint32, const QString&) override {}
+    void AddLog(const QString& text, TLogLevel) override { std::fprintf(stderr, "log: %s\n", qPrintable(text)); }
+    void ShowWarning(const QString& text) override { std::fprintf(stderr, "warning: %s\n", qPrintable(text)); }
+    void RunConnecting(const std::function<void()>& attempt) override { attempt(); }
+    void MapperTurnedOff() override {}
+};
+
+// 100 MB through "Redirect to mapper" to a socat echo and back, then the same
+// through a socat relay to that echo, five times each in turn.
+void BenchMapperRelay()
+{
+    TSocat destination;
+    TSocat relay;
+    if (!destination.Start({QStringLiteral("fork")}, QStringLiteral("PIPE"))
+        || !relay.Start({QStringLiteral("fork")}, QStringLiteral("TCP:127.0.0.1:%1").arg(destination.port))) {
+        std::fprintf(stderr, "socat did not start\n");
+        return;
+    }
+    TQuietServerView view;
+    TRequestList packets(TRequestList::TRowKind::WithHost);
+    TTCPServer server(view, packets);
+    server.SetDefaultPort(0);
+    server.SetDefaultAction(TDataAction::RedirectMapper);
+    TQuietMapperView mapperView;
+    TTCPMapper mapper(mapperView, server);
+    // The mapper first: its reader starts with the server.
+    if (!mapper.SetEnabled(true, QStringLiteral("127.0.0.1"), destination.port) || !server.SetActive(true)) {
+        std::fprintf(stderr, "the server or its mapper did not start\n");
+        server.ShutDown();
+        return;
+    }
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    std::atomic<bool> done{false};
+    for (int run = 0; run < 5; ++run) {
+        ours.push_back(EchoSeconds(server.ListeningPort(), [&] { RunUntil([&] { return done.load(); }); }, done));
+        packets.Clear();
+        theirs.push_back(EchoSeconds(relay.port, [&] {
+            while (!done.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }, done));
+        if (ours.back() <= 0 || theirs.back() <= 0) {
+            std::fprintf(stderr, "a relay did not complete (ours %.2f s, socat %.2f s)\n", ours.back(), theirs.back());
+            server.ShutDown();
+            return;
+        }
+    }
+    server.ShutDown(); // no worker is inside the mapper when it goes
+    const double mine = Median(ours);
+    const double reference = Median(theirs);
+    std::printf("bench mapper_tcp_relay_vs_socat_ratio = %.2f (goal 1.0; median of 5: %.0f MB/s against socat's %.0f MB/s)\n",
+                reference / mine, MirrorBytes / 1048576.0 / mine, MirrorBytes / 1048576.0 / reference);
+    std::fflush(stdout);
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -284,6 +357,9 @@ int main(int argc, char** argv)
     const bool log = Wanted(keys, {"tcp_log_10mb_ui_gap_ms"});
     const bool memory = Wanted(keys, {"tcp_mirror_1gb_peak_rss_mb"});
     const bool stalled = Wanted(keys, {"send_to_all_stalled_ui_block_ms"});
+    if (Wanted(keys, {"mapper_tcp_relay_vs_socat_ratio"})) {
+        BenchMapperRelay();
+    }
     if (!accept && !mirror && !log && !memory && !stalled) {
         return 0;
     }
