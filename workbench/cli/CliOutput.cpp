@@ -1,12 +1,13 @@
 #include "cli/CliOutput.h"
 
+#include "platform/StandardStreams.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QStringDecoder>
 #include <QTimeZone>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace Larkspan::Cli {
 namespace {
@@ -44,20 +45,6 @@ bool IsPlainText(const QByteArray& bytes, QString& text)
     return true;
 }
 
-void WriteAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return; // a closed pipe: nobody reads any more
-        }
-        data += written;
-        size -= written;
-    }
-}
 
 } // namespace
 
@@ -153,7 +140,7 @@ void TOutput::Packet(const TServerRequest& packet, TReceived received)
 void TOutput::Data(const QByteArray& bytes)
 {
     std::lock_guard lock(m_mutex);
-    WriteAll(STDOUT_FILENO, bytes.constData(), bytes.size());
+    Platform::WriteStandard(Platform::TStandardStream::Output, bytes.constData(), bytes.size());
 }
 
 void TOutput::Error(const QString& text)
@@ -171,7 +158,8 @@ void TOutput::Line(const QByteArray& line, bool toStderr)
     QByteArray whole = line;
     whole.append('\n');
     std::lock_guard lock(m_mutex);
-    WriteAll(toStderr ? STDERR_FILENO : STDOUT_FILENO, whole.constData(), whole.size());
+    Platform::WriteStandard(toStderr ? Platform::TStandardStream::Error : Platform::TStandardStream::Output,
+                            whole.constData(), whole.size());
 }
 
 } // namespace Larkspan::Cli
