@@ -24,7 +24,7 @@ namespace Larkspan::Cli {
 // without a window: lines are written out, failures go to standard error,
 // nothing is asked (the read actions offered here ask nobody) and a connect
 // attempt simply runs.
-class TServerConsole : public ITCPServerView, public IUDPServerView, public ITCPMapperView, public IUDPMapperView {
+class TServerConsole : public ITCPServerView, public ITCPMapperView, public IUDPMapperView {
 public:
     TServerConsole(TOutput& out, QString tool)
         : m_out(out)

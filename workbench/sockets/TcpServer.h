@@ -3,6 +3,7 @@
 #include "shell/LogData.h"
 #include "sockets/DataAction.h"
 #include "sockets/ReadAction.h"
+#include "sockets/ServerView.h"
 #include "sockets/TcpConnectionListModel.h"
 #include "sockets/TcpConnections.h"
 #include "sockets/TrafficTotals.h"
@@ -28,22 +29,9 @@ class TRequestList;
 class TStopAll;
 class TTCPServerConnection;
 
-// What the TCP server reports to the window that shows it.
-class ITCPServerView {
+// The TCP server's view adds the await dialog to the servers' own.
+class ITCPServerView : public IServerView {
 public:
-    virtual ~ITCPServerView() = default;
-
-    // Any thread, without waiting: a console line (an empty title gives none)
-    // and a raw console entry. Lines of one thread keep their order.
-    virtual void WriteLog(const QString& title, quint32 colour, const QString& text) = 0;
-    virtual void WriteRaw(const QString& text) = 0;
-
-    // The rest is called on the user-interface thread (a worker hands the
-    // call over and waits for it).
-    virtual void SetStatus(const QString& status) = 0;
-    virtual void AddLog(const QString& text, TLogLevel level) = 0;
-    // The reply dialog for one packet.
-    virtual TReplyAnswer AskReply(const QByteArray& data, const TPeer& peer) = 0;
     // Closes the await dialog and hands over `AwaitReplyData`.
     virtual QByteArray TakeAwaitReply() = 0;
 };

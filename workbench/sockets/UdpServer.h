@@ -3,6 +3,7 @@
 #include "shell/LogData.h"
 #include "sockets/DataAction.h"
 #include "sockets/ReadAction.h"
+#include "sockets/ServerView.h"
 #include "sockets/TrafficTotals.h"
 #include "sockets/UdpConnectionListModel.h"
 #include "sockets/UdpConnections.h"
@@ -29,20 +30,8 @@ namespace Larkspan {
 class TRequestList;
 class TStopAll;
 
-// What the UDP server reports to the window that shows it.
-class IUDPServerView {
-public:
-    virtual ~IUDPServerView() = default;
-    // Any thread, without waiting: a console line (an empty title gives
-    // none) and a raw console entry.
-    virtual void WriteLog(const QString& title, quint32 colour, const QString& text) = 0;
-    virtual void WriteRaw(const QString& text) = 0;
-    // User-interface thread.
-    virtual void SetStatus(const QString& status) = 0;
-    virtual void AddLog(const QString& text, TLogLevel level) = 0;
-    // The reply dialog for one datagram.
-    virtual TReplyAnswer AskReply(const QByteArray& data, const TPeer& peer) = 0;
-};
+// The UDP server asks its window for nothing beyond what every server does.
+using IUDPServerView = IServerView;
 
 // The UDP server: one socket on the wildcard address of the chosen IP
 // version. A listener thread receives datagrams and hands them to the

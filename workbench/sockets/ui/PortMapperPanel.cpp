@@ -102,7 +102,7 @@ TCategoryPanel* MapperCategory(QWidget* panel, QWidget* below = nullptr)
 
 // ---------------------------------------------------------------------------
 
-TTCPMapperPanel::TTCPMapperPanel(IShell& shell, TStopAll& stopAll, ITCPServerView& console, TTCPServer& server)
+TTCPMapperPanel::TTCPMapperPanel(IShell& shell, TStopAll& stopAll, IServerView& console, TTCPServer& server)
     : m_shell(shell)
     , m_console(console)
     , m_mapper(std::make_unique<TTCPMapper>(*this, server))
@@ -153,7 +153,7 @@ void TTCPMapperPanel::MapperTurnedOff()
 
 // ---------------------------------------------------------------------------
 
-TUDPMapperPanel::TUDPMapperPanel(IShell& shell, TStopAll& stopAll, IUDPServerView& console, TUDPServer& server)
+TUDPMapperPanel::TUDPMapperPanel(IShell& shell, TStopAll& stopAll, IServerView& console, TUDPServer& server)
     : m_shell(shell)
     , m_console(console)
     , m_mapper(std::make_unique<TUDPMapper>(*this, server))

@@ -17,8 +17,7 @@ class QSpinBox;
 namespace Larkspan {
 
 class IShell;
-class ITCPServerView;
-class IUDPServerView;
+class IServerView;
 class TStopAll;
 class TTCPServer;
 class TUDPServer;
@@ -64,7 +63,7 @@ private:
 // The TCP server tab's mapper with its panel; lines go to the server console.
 class TTCPMapperPanel final : public ITCPMapperView {
 public:
-    TTCPMapperPanel(IShell& shell, TStopAll& stopAll, ITCPServerView& console, TTCPServer& server);
+    TTCPMapperPanel(IShell& shell, TStopAll& stopAll, IServerView& console, TTCPServer& server);
     ~TTCPMapperPanel() override;
     TTCPMapperPanel(const TTCPMapperPanel&) = delete;
     TTCPMapperPanel& operator=(const TTCPMapperPanel&) = delete;
@@ -82,7 +81,7 @@ private:
     void MapperTurnedOff() override;
 
     IShell& m_shell;
-    ITCPServerView& m_console;
+    IServerView& m_console;
     std::unique_ptr<TTCPMapper> m_mapper;
     QPointer<TCategoryPanel> m_category;
     QPointer<TPortMapperPanel> m_panel;
@@ -91,7 +90,7 @@ private:
 // The UDP server tab's mapper with its panel.
 class TUDPMapperPanel final : public IUDPMapperView {
 public:
-    TUDPMapperPanel(IShell& shell, TStopAll& stopAll, IUDPServerView& console, TUDPServer& server);
+    TUDPMapperPanel(IShell& shell, TStopAll& stopAll, IServerView& console, TUDPServer& server);
     ~TUDPMapperPanel() override;
     TUDPMapperPanel(const TUDPMapperPanel&) = delete;
     TUDPMapperPanel& operator=(const TUDPMapperPanel&) = delete;
@@ -109,7 +108,7 @@ private:
     void RunConnecting(const std::function<void()>& attempt) override;
 
     IShell& m_shell;
-    IUDPServerView& m_console;
+    IServerView& m_console;
     std::unique_ptr<TUDPMapper> m_mapper;
     QPointer<TCategoryPanel> m_category;
     QPointer<TPortMapperPanel> m_panel;

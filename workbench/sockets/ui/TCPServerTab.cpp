@@ -60,6 +60,7 @@ using SocketTabParts::HexBox;
 TTCPServerTab::TTCPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& packets, QWidget* configPanels,
                              QWidget* parent)
     : QWidget(parent)
+    , TServerTabView(shell)
     , m_shell(shell)
     , m_stopAll(stopAll)
     , m_server(std::make_unique<TTCPServer>(*this, packets))
@@ -132,70 +133,29 @@ QWidget* TTCPServerTab::BuildSettings()
     m_idleTimeout->setToolTip(QStringLiteral("Closes a connection that sends nothing for this long (0: never)."));
     form->addRow(QStringLiteral("Idle timeout (s)"), m_idleTimeout);
 
-    m_defaultAction = new QComboBox(client);
-    m_defaultAction->setObjectName(QStringLiteral("ComboBox3"));
-    m_defaultAction->setAccessibleName(QStringLiteral("Default client data read action"));
-    m_defaultAction->addItems(DefaultActionCaptions());
-    form->addRow(QStringLiteral("Default client data read action"), m_defaultAction);
-
-    m_acceptNew = new QCheckBox(QStringLiteral("Accept new connections"), client);
-    m_acceptNew->setObjectName(QStringLiteral("CheckBox1"));
-    m_acceptNew->setAccessibleName(QStringLiteral("Accept new connections"));
-    m_acceptNew->setChecked(true);
-    form->addRow(m_acceptNew);
-
-    auto* status = new QHBoxLayout;
-    m_online = new QRadioButton(QStringLiteral("Online"), client);
-    m_online->setObjectName(QStringLiteral("RadioButton1"));
-    m_online->setAccessibleName(QStringLiteral("Online"));
-    m_offline = new QRadioButton(QStringLiteral("Offline"), client);
-    m_offline->setObjectName(QStringLiteral("RadioButton2"));
-    m_offline->setAccessibleName(QStringLiteral("Offline"));
-    m_offline->setChecked(true);
-    status->addWidget(m_online);
-    status->addWidget(m_offline);
-    status->addStretch();
-    form->addRow(new QLabel(QStringLiteral("Status:"), client));
-    form->addRow(status);
-    m_listening = new QLabel(client);
-    m_listening->setObjectName(QStringLiteral("ListeningPortLabel"));
-    m_listening->setAccessibleName(QStringLiteral("Listening port"));
-    form->addRow(m_listening);
-
-    auto* reply = new QHBoxLayout;
-    auto* editReply = NamedControls::Button(QStringLiteral("Edit default reply"), QStringLiteral("Button10"), client);
-    m_hexDefaultReply = HexBox(QStringLiteral("CheckBoxHexReply"), QStringLiteral("Hex (default reply)"), client);
-    reply->addWidget(editReply);
-    reply->addWidget(m_hexDefaultReply);
-    form->addRow(reply);
-
-    m_received = new QLabel(QStringLiteral("0"), client);
-    m_received->setObjectName(QStringLiteral("Label30"));
-    m_received->setAccessibleName(QStringLiteral("RECIEVE:"));
-    m_sent = new QLabel(QStringLiteral("0"), client);
-    m_sent->setObjectName(QStringLiteral("Label33"));
-    m_sent->setAccessibleName(QStringLiteral("SEND:"));
-    form->addRow(QStringLiteral("RECIEVE:"), m_received);
-    form->addRow(QStringLiteral("SEND:"), m_sent);
+    m_state.emplace(m_shell, form, client,
+                    TServerStateRows::TNames{QStringLiteral("ComboBox3"), QStringLiteral("CheckBox1"),
+                                             QStringLiteral("RadioButton1"), QStringLiteral("RadioButton2"),
+                                             QStringLiteral("ListeningPortLabel"), QStringLiteral("Button10"),
+                                             QStringLiteral("CheckBoxHexReply"), QStringLiteral("Label30"),
+                                             QStringLiteral("Label33")});
     panel->ClientLayout()->addLayout(form);
 
     for (QSpinBox* box : {m_port, m_maxConnections, m_terminateWait, m_listenQueue, m_idleTimeout}) {
         ChangeMarks::Track(m_shell, box);
     }
-    ChangeMarks::Track(m_shell, m_defaultAction);
-    ChangeMarks::Track(m_shell, m_hexDefaultReply);
     connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetDefaultPort(static_cast<quint16>(value)); });
     connect(m_maxConnections, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetMaxConnections(value); });
     connect(m_terminateWait, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetTerminateWaitTime(value); });
     connect(m_listenQueue, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetListenQueue(value); });
     connect(m_idleTimeout, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetIdleTimeout(value); });
-    connect(m_defaultAction, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_state->DefaultAction, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_server->SetDefaultAction(DataActionFromNumber(index).value_or(TDataAction::Ignore));
     });
-    connect(m_acceptNew, &QCheckBox::toggled, this, [this](bool on) { m_server->SetAcceptNewConnections(on); });
-    connect(m_online, &QRadioButton::clicked, this, [this] { SwitchServer(true); });
-    connect(m_offline, &QRadioButton::clicked, this, [this] { SwitchServer(false); });
-    connect(editReply, &QPushButton::clicked, this, &TTCPServerTab::EditDefaultReplyClick);
+    connect(m_state->AcceptNew, &QCheckBox::toggled, this, [this](bool on) { m_server->SetAcceptNewConnections(on); });
+    connect(m_state->Online, &QRadioButton::clicked, this, [this] { SwitchServer(true); });
+    connect(m_state->Offline, &QRadioButton::clicked, this, [this] { SwitchServer(false); });
+    connect(m_state->EditReply, &QPushButton::clicked, this, &TTCPServerTab::EditDefaultReplyClick);
     PushSettings();
     return panel;
 }
@@ -239,18 +199,7 @@ void TTCPServerTab::BuildMenu()
     m_disconnect = m_menu->addAction(QStringLiteral("Disconnect"), this, &TTCPServerTab::DisconnectClick);
     m_sendData = m_menu->addAction(QStringLiteral("Send data..."), this, &TTCPServerTab::SendDataClick);
     m_awaitAndReply = m_menu->addAction(QStringLiteral("Await and reply..."), this, &TTCPServerTab::AwaitAndReplyClick);
-    QMenu* actions = m_menu->addMenu(QStringLiteral("Read action"));
-    actions->setObjectName(QStringLiteral("TCPReadActionMenu"));
-    m_actions = new QActionGroup(this);
-    m_actions->setExclusive(true);
-    const QStringList captions = ReadActionMenuCaptions();
-    for (int i = 0; i < captions.size(); ++i) {
-        QAction* entry = actions->addAction(captions[i]);
-        entry->setCheckable(true);
-        entry->setData(i);
-        m_actions->addAction(entry);
-        connect(entry, &QAction::triggered, this, [this, i] { ReadActionClick(static_cast<TDataAction>(i)); });
-    }
+    m_actions.emplace(m_menu, QStringLiteral("TCPReadActionMenu"), [this](TDataAction action) { ReadActionClick(action); });
 }
 
 void TTCPServerTab::RegisterStops(TStopAll& stopAll)
@@ -274,22 +223,17 @@ void TTCPServerTab::SwitchServer(bool online)
 void TTCPServerTab::ShowServerState()
 {
     const bool running = m_server->Active();
-    m_online->setChecked(running);
-    m_offline->setChecked(!running);
     m_port->setEnabled(!running);
-    if (running) {
-        m_listening->setText(QStringLiteral("Listening on port %1 (%2)")
-                                 .arg(m_server->ListeningPort())
-                                 .arg(m_server->ListensOnIPv6() ? QStringLiteral("IPv4 and IPv6") : QStringLiteral("IPv4")));
-    } else {
-        m_listening->clear();
-    }
+    m_state->ShowState(running, running ? QStringLiteral("Listening on port %1 (%2)")
+                                              .arg(m_server->ListeningPort())
+                                              .arg(m_server->ListensOnIPv6() ? QStringLiteral("IPv4 and IPv6")
+                                                                            : QStringLiteral("IPv4"))
+                                        : QString());
 }
 
 void TTCPServerTab::ShowTotals()
 {
-    m_received->setText(FormatByteSize(m_server->Totals().Received(), 0, 2));
-    m_sent->setText(FormatByteSize(m_server->Totals().Sent(), 0, 2));
+    m_state->ShowTotals(m_server->Totals());
 }
 
 // ---------------------------------------------------------------------------
@@ -311,10 +255,7 @@ bool TTCPServerTab::PrepareConnectionMenu()
     m_disconnect->setEnabled(active);
     m_sendData->setEnabled(active);
     m_awaitAndReply->setEnabled(true);
-    const int action = static_cast<int>(record->Action());
-    for (QAction* entry : m_actions->actions()) {
-        entry->setChecked(entry->data().toInt() == action);
-    }
+    m_actions->Mark(record->Action());
     return true;
 }
 
@@ -390,7 +331,7 @@ void TTCPServerTab::SendToAllClick()
 
 void TTCPServerTab::EditDefaultReplyClick()
 {
-    if (const auto bytes = SocketTabParts::EditDefaultReply(m_shell, m_server->DefaultReply(), m_hexDefaultReply->isChecked())) {
+    if (const auto bytes = SocketTabParts::EditDefaultReply(m_shell, m_server->DefaultReply(), m_state->HexReply->isChecked())) {
         m_server->SetDefaultReply(*bytes);
     }
 }
@@ -405,9 +346,9 @@ TTCPServerControls TTCPServerTab::SaveControls() const
     controls.MaxConnections = m_maxConnections->value();
     controls.TerminateWaitTime = m_terminateWait->value();
     controls.ListenQueue = m_listenQueue->value();
-    controls.DefaultAction = m_defaultAction->currentIndex();
+    controls.DefaultAction = m_state->DefaultAction->currentIndex();
     controls.Send = m_sendPage->Controls();
-    controls.HexDefaultReply = m_hexDefaultReply->isChecked();
+    controls.HexDefaultReply = m_state->HexReply->isChecked();
     controls.IdleTimeout = m_idleTimeout->value();
     controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
     controls.MapperPort = m_mapperPanel->Controls()->PortBox()->value();
@@ -422,11 +363,11 @@ void TTCPServerTab::LoadControls(const TTCPServerControls& controls)
     m_maxConnections->setValue(controls.MaxConnections);
     m_terminateWait->setValue(controls.TerminateWaitTime);
     m_listenQueue->setValue(controls.ListenQueue);
-    if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
-        m_defaultAction->setCurrentIndex(controls.DefaultAction);
+    if (controls.DefaultAction >= 0 && controls.DefaultAction < m_state->DefaultAction->count()) {
+        m_state->DefaultAction->setCurrentIndex(controls.DefaultAction);
     }
     m_sendPage->SetControls(controls.Send);
-    m_hexDefaultReply->setChecked(controls.HexDefaultReply);
+    m_state->HexReply->setChecked(controls.HexDefaultReply);
     m_idleTimeout->setValue(controls.IdleTimeout);
     // Pushed explicitly: a box already showing the value emits nothing.
     PushSettings();
@@ -439,14 +380,14 @@ void TTCPServerTab::PushSettings()
     m_server->SetTerminateWaitTime(m_terminateWait->value());
     m_server->SetListenQueue(m_listenQueue->value());
     m_server->SetIdleTimeout(m_idleTimeout->value());
-    m_server->SetDefaultAction(DataActionFromNumber(m_defaultAction->currentIndex()).value_or(TDataAction::Ignore));
-    m_server->SetAcceptNewConnections(m_acceptNew->isChecked());
+    m_server->SetDefaultAction(DataActionFromNumber(m_state->DefaultAction->currentIndex()).value_or(TDataAction::Ignore));
+    m_server->SetAcceptNewConnections(m_state->AcceptNew->isChecked());
 }
 
 void TTCPServerTab::ResetControls()
 {
     LoadControls(TTCPServerControls{});
-    m_acceptNew->setChecked(true);
+    m_state->AcceptNew->setChecked(true);
     m_server->SetAcceptNewConnections(true);
     m_server->SetDefaultReply({});
     m_console->ClearLogs();
@@ -456,31 +397,6 @@ void TTCPServerTab::ResetControls()
 
 // ---------------------------------------------------------------------------
 // ITCPServerView
-
-void TTCPServerTab::WriteLog(const QString& title, quint32 colour, const QString& text)
-{
-    EditorWriteLog(m_console, title, QColor::fromRgba(colour), text);
-}
-
-void TTCPServerTab::WriteRaw(const QString& text)
-{
-    SocketTabParts::WriteRawLines(m_console, text);
-}
-
-void TTCPServerTab::SetStatus(const QString& status)
-{
-    m_shell.SetStatus(status);
-}
-
-void TTCPServerTab::AddLog(const QString& text, TLogLevel level)
-{
-    m_shell.AddLog(text, level);
-}
-
-TReplyAnswer TTCPServerTab::AskReply(const QByteArray& data, const TPeer& peer)
-{
-    return m_replyAsker ? m_replyAsker(data, peer) : TReplyAnswer{};
-}
 
 QByteArray TTCPServerTab::TakeAwaitReply()
 {

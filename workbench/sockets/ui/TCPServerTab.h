@@ -3,6 +3,7 @@
 #include "sockets/ReadAction.h"
 #include "sockets/TcpServer.h"
 #include "sockets/TcpServerControls.h"
+#include "sockets/ui/ServerTabParts.h"
 #include "sockets/ui/UIAwaitConnect.h"
 
 #include <QPointer>
@@ -39,7 +40,7 @@ class TSendPage;
 // The "TCP Server" tab: its settings in the configuration column, and in the
 // work area the connection list with its menu, the packet list, the "Send
 // packet to all" page and the console.
-class TTCPServerTab final : public QWidget, public ITCPServerView {
+class TTCPServerTab final : public QWidget, public TServerTabView<ITCPServerView> {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TTCPServerTab)
 
@@ -59,9 +60,6 @@ public:
     TFormAwaitConnect* AwaitDialog() const { return m_await; }
     const QByteArray& AwaitReplyData() const { return m_awaitReplyData; }
 
-    // The reply dialog; tests put a script in its place.
-    using TReplyAsker = std::function<TReplyAnswer(const QByteArray& data, const TPeer& peer)>;
-    void SetReplyAsker(TReplyAsker asker) { m_replyAsker = std::move(asker); }
 
     // "Online" / "Offline".
     void SwitchServer(bool online);
@@ -84,11 +82,6 @@ public:
     void ResetControls();
 
     // ITCPServerView
-    void WriteLog(const QString& title, quint32 colour, const QString& text) override;
-    void WriteRaw(const QString& text) override;
-    void SetStatus(const QString& status) override;
-    void AddLog(const QString& text, TLogLevel level) override;
-    TReplyAnswer AskReply(const QByteArray& data, const TPeer& peer) override;
     QByteArray TakeAwaitReply() override;
 
 private:
@@ -108,36 +101,27 @@ private:
     std::unique_ptr<TTCPServer> m_server;
     // Goes before the server it is hooked into.
     std::unique_ptr<TTCPMapperPanel> m_mapperPanel;
-    TReplyAsker m_replyAsker;
     QByteArray m_awaitReplyData;
     QPointer<TFormAwaitConnect> m_await;
 
     QPointer<QWidget> m_settings;
+    std::optional<TServerStateRows> m_state;
     QSpinBox* m_port = nullptr;
     QSpinBox* m_maxConnections = nullptr;
     QSpinBox* m_terminateWait = nullptr;
     QSpinBox* m_listenQueue = nullptr;
     QSpinBox* m_idleTimeout = nullptr;
-    QComboBox* m_defaultAction = nullptr;
-    QCheckBox* m_acceptNew = nullptr;
-    QRadioButton* m_online = nullptr;
-    QRadioButton* m_offline = nullptr;
-    QLabel* m_listening = nullptr;
-    QCheckBox* m_hexDefaultReply = nullptr;
-    QLabel* m_received = nullptr;
-    QLabel* m_sent = nullptr;
 
     QTabWidget* m_pages = nullptr;
     QTableView* m_connectionList = nullptr;
     TPacketListView* m_packetList = nullptr;
     TSendPage* m_sendPage = nullptr;
-    TConsole* m_console = nullptr;
 
     QMenu* m_menu = nullptr;
     QAction* m_disconnect = nullptr;
     QAction* m_sendData = nullptr;
     QAction* m_awaitAndReply = nullptr;
-    QActionGroup* m_actions = nullptr;
+    std::optional<TReadActionMenu> m_actions;
 };
 
 } // namespace Larkspan

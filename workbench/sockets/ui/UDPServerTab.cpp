@@ -44,6 +44,7 @@ namespace Larkspan {
 TUDPServerTab::TUDPServerTab(IShell& shell, TStopAll& stopAll, TRequestList& packets, QWidget* configPanels,
                              QWidget* parent)
     : QWidget(parent)
+    , TServerTabView(shell)
     , m_shell(shell)
     , m_stopAll(stopAll)
     , m_server(std::make_unique<TUDPServer>(*this, packets))
@@ -104,65 +105,30 @@ QWidget* TUDPServerTab::BuildSettings()
     form->addRow(QStringLiteral("IP Version"), m_ipVersion);
     form->addRow(m_broadcast);
 
-    m_defaultAction = new QComboBox(client);
-    m_defaultAction->setObjectName(QStringLiteral("ComboBox5"));
-    m_defaultAction->setAccessibleName(QStringLiteral("Default client data read action"));
-    m_defaultAction->addItems(DefaultActionCaptions());
-    form->addRow(QStringLiteral("Default client data read action"), m_defaultAction);
-    m_acceptNew = NamedControls::CheckBox(QStringLiteral("Accept new connections"), QStringLiteral("CheckBox7"), client);
-    m_acceptNew->setChecked(true);
-    form->addRow(m_acceptNew);
-
-    auto* status = new QHBoxLayout;
-    m_online = SocketTabParts::StatusButton(QStringLiteral("Online"), QStringLiteral("RadioButton3"), client);
-    m_offline = SocketTabParts::StatusButton(QStringLiteral("Offline"), QStringLiteral("RadioButton4"), client);
-    m_offline->setChecked(true);
-    status->addWidget(m_online);
-    status->addWidget(m_offline);
-    status->addStretch();
-    form->addRow(new QLabel(QStringLiteral("Status:"), client));
-    form->addRow(status);
-    m_listening = new QLabel(client);
-    m_listening->setObjectName(QStringLiteral("UDPListeningPortLabel"));
-    m_listening->setAccessibleName(QStringLiteral("Listening port"));
-    form->addRow(m_listening);
-
-    auto* reply = new QHBoxLayout;
-    auto* editReply = NamedControls::Button(QStringLiteral("Edit default reply"), QStringLiteral("Button24"), client);
-    m_hexDefaultReply = SocketTabParts::HexBox(QStringLiteral("UDPCheckBoxHexReply"), QStringLiteral("Hex (default reply)"), client);
-    reply->addWidget(editReply);
-    reply->addWidget(m_hexDefaultReply);
-    form->addRow(reply);
-
-    m_received = new QLabel(QStringLiteral("0"), client);
-    m_received->setObjectName(QStringLiteral("Label41"));
-    m_received->setAccessibleName(QStringLiteral("RECIEVE:"));
-    m_sent = new QLabel(QStringLiteral("0"), client);
-    m_sent->setObjectName(QStringLiteral("Label44"));
-    m_sent->setAccessibleName(QStringLiteral("SEND:"));
-    form->addRow(QStringLiteral("RECIEVE:"), m_received);
-    form->addRow(QStringLiteral("SEND:"), m_sent);
+    m_state.emplace(m_shell, form, client,
+                    TServerStateRows::TNames{QStringLiteral("ComboBox5"), QStringLiteral("CheckBox7"),
+                                             QStringLiteral("RadioButton3"), QStringLiteral("RadioButton4"),
+                                             QStringLiteral("UDPListeningPortLabel"), QStringLiteral("Button24"),
+                                             QStringLiteral("UDPCheckBoxHexReply"), QStringLiteral("Label41"),
+                                             QStringLiteral("Label44")});
     panel->ClientLayout()->addLayout(form);
 
     for (QSpinBox* box : {m_port, m_bufferSize}) {
         ChangeMarks::Track(m_shell, box);
     }
-    for (QComboBox* box : {m_ipVersion, m_defaultAction}) {
-        ChangeMarks::Track(m_shell, box);
-    }
+    ChangeMarks::Track(m_shell, m_ipVersion);
     ChangeMarks::Track(m_shell, m_broadcast);
-    ChangeMarks::Track(m_shell, m_hexDefaultReply);
     connect(m_port, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetDefaultPort(static_cast<quint16>(value)); });
     connect(m_bufferSize, &QSpinBox::valueChanged, this, [this](int value) { m_server->SetBufferSize(value); });
     connect(m_ipVersion, &QComboBox::currentIndexChanged, this, [this](int index) { m_server->SetIPv6(index == 1); });
     connect(m_broadcast, &QCheckBox::toggled, this, [this](bool on) { m_server->SetBroadcastEnabled(on); });
-    connect(m_defaultAction, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m_state->DefaultAction, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_server->SetDefaultAction(DataActionFromNumber(index).value_or(TDataAction::Ignore));
     });
-    connect(m_acceptNew, &QCheckBox::toggled, this, [this](bool on) { m_server->SetAcceptNewConnections(on); });
-    connect(m_online, &QRadioButton::clicked, this, [this] { SwitchServer(true); });
-    connect(m_offline, &QRadioButton::clicked, this, [this] { SwitchServer(false); });
-    connect(editReply, &QPushButton::clicked, this, &TUDPServerTab::EditDefaultReplyClick);
+    connect(m_state->AcceptNew, &QCheckBox::toggled, this, [this](bool on) { m_server->SetAcceptNewConnections(on); });
+    connect(m_state->Online, &QRadioButton::clicked, this, [this] { SwitchServer(true); });
+    connect(m_state->Offline, &QRadioButton::clicked, this, [this] { SwitchServer(false); });
+    connect(m_state->EditReply, &QPushButton::clicked, this, &TUDPServerTab::EditDefaultReplyClick);
     PushSettings();
     return panel;
 }
@@ -203,18 +169,7 @@ void TUDPServerTab::BuildMenu()
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("UDP_EditItem"));
     m_menu->addAction(QStringLiteral("Send data"), this, &TUDPServerTab::SendDataClick);
-    QMenu* actions = m_menu->addMenu(QStringLiteral("Read action"));
-    actions->setObjectName(QStringLiteral("UDPReadActionMenu"));
-    m_actions = new QActionGroup(this);
-    m_actions->setExclusive(true);
-    const QStringList captions = ReadActionMenuCaptions();
-    for (int i = 0; i < captions.size(); ++i) {
-        QAction* entry = actions->addAction(captions[i]);
-        entry->setCheckable(true);
-        entry->setData(i);
-        m_actions->addAction(entry);
-        connect(entry, &QAction::triggered, this, [this, i] { ReadActionClick(static_cast<TDataAction>(i)); });
-    }
+    m_actions.emplace(m_menu, QStringLiteral("UDPReadActionMenu"), [this](TDataAction action) { ReadActionClick(action); });
 }
 
 void TUDPServerTab::RegisterStops(TStopAll& stopAll)
@@ -238,23 +193,17 @@ void TUDPServerTab::SwitchServer(bool online)
 void TUDPServerTab::ShowServerState()
 {
     const bool running = m_server->Active();
-    m_online->setChecked(running);
-    m_offline->setChecked(!running);
     m_port->setEnabled(!running);
     m_ipVersion->setEnabled(!running);
-    if (running) {
-        m_listening->setText(QStringLiteral("Listening on port %1 (%2)")
-                                 .arg(m_server->ListeningPort())
-                                 .arg(IpVersionText(m_server->IPv6())));
-    } else {
-        m_listening->clear();
-    }
+    m_state->ShowState(running, running ? QStringLiteral("Listening on port %1 (%2)")
+                                              .arg(m_server->ListeningPort())
+                                              .arg(IpVersionText(m_server->IPv6()))
+                                        : QString());
 }
 
 void TUDPServerTab::ShowTotals()
 {
-    m_received->setText(FormatByteSize(m_server->Totals().Received(), 0, 2));
-    m_sent->setText(FormatByteSize(m_server->Totals().Sent(), 0, 2));
+    m_state->ShowTotals(m_server->Totals());
 }
 
 // ---------------------------------------------------------------------------
@@ -273,10 +222,7 @@ bool TUDPServerTab::PrepareConnectionMenu()
         return false;
     }
     // The entry of the peer's own action is the marked one.
-    const int action = static_cast<int>(record->Action());
-    for (QAction* entry : m_actions->actions()) {
-        entry->setChecked(entry->data().toInt() == action);
-    }
+    m_actions->Mark(record->Action());
     return true;
 }
 
@@ -327,7 +273,7 @@ void TUDPServerTab::SendToAllClick()
 
 void TUDPServerTab::EditDefaultReplyClick()
 {
-    if (const auto bytes = SocketTabParts::EditDefaultReply(m_shell, m_server->DefaultReply(), m_hexDefaultReply->isChecked())) {
+    if (const auto bytes = SocketTabParts::EditDefaultReply(m_shell, m_server->DefaultReply(), m_state->HexReply->isChecked())) {
         m_server->SetDefaultReply(*bytes);
     }
 }
@@ -342,9 +288,9 @@ TUDPServerControls TUDPServerTab::SaveControls() const
     controls.BufferSize = m_bufferSize->value();
     controls.IPVersion = m_ipVersion->currentIndex();
     controls.Broadcast = m_broadcast->isChecked();
-    controls.DefaultAction = m_defaultAction->currentIndex();
+    controls.DefaultAction = m_state->DefaultAction->currentIndex();
     controls.Send = m_sendPage->Controls();
-    controls.HexDefaultReply = m_hexDefaultReply->isChecked();
+    controls.HexDefaultReply = m_state->HexReply->isChecked();
     controls.MapperHost = m_mapperPanel->Controls()->HostField()->text();
     controls.MapperPort = m_mapperPanel->Controls()->PortBox()->value();
     controls.MapperNewConnections = m_mapperPanel->NewConnectionsBox()->isChecked();
@@ -362,11 +308,11 @@ void TUDPServerTab::LoadControls(const TUDPServerControls& controls)
         m_ipVersion->setCurrentIndex(controls.IPVersion);
     }
     m_broadcast->setChecked(controls.Broadcast);
-    if (controls.DefaultAction >= 0 && controls.DefaultAction < m_defaultAction->count()) {
-        m_defaultAction->setCurrentIndex(controls.DefaultAction);
+    if (controls.DefaultAction >= 0 && controls.DefaultAction < m_state->DefaultAction->count()) {
+        m_state->DefaultAction->setCurrentIndex(controls.DefaultAction);
     }
     m_sendPage->SetControls(controls.Send);
-    m_hexDefaultReply->setChecked(controls.HexDefaultReply);
+    m_state->HexReply->setChecked(controls.HexDefaultReply);
     // Pushed explicitly: a box already showing the value emits nothing.
     PushSettings();
 }
@@ -377,47 +323,19 @@ void TUDPServerTab::PushSettings()
     m_server->SetBufferSize(m_bufferSize->value());
     m_server->SetIPv6(m_ipVersion->currentIndex() == 1);
     m_server->SetBroadcastEnabled(m_broadcast->isChecked());
-    m_server->SetDefaultAction(DataActionFromNumber(m_defaultAction->currentIndex()).value_or(TDataAction::Ignore));
-    m_server->SetAcceptNewConnections(m_acceptNew->isChecked());
+    m_server->SetDefaultAction(DataActionFromNumber(m_state->DefaultAction->currentIndex()).value_or(TDataAction::Ignore));
+    m_server->SetAcceptNewConnections(m_state->AcceptNew->isChecked());
 }
 
 void TUDPServerTab::ResetControls()
 {
     LoadControls(TUDPServerControls{});
-    m_acceptNew->setChecked(true);
+    m_state->AcceptNew->setChecked(true);
     m_server->SetAcceptNewConnections(true);
     m_server->SetDefaultReply({});
     m_console->ClearLogs();
     m_server->Packets().Clear();
     m_server->Connections().ClearUDPConnections();
-}
-
-// ---------------------------------------------------------------------------
-// IUDPServerView
-
-void TUDPServerTab::WriteLog(const QString& title, quint32 colour, const QString& text)
-{
-    EditorWriteLog(m_console, title, QColor::fromRgba(colour), text);
-}
-
-void TUDPServerTab::WriteRaw(const QString& text)
-{
-    SocketTabParts::WriteRawLines(m_console, text);
-}
-
-void TUDPServerTab::SetStatus(const QString& status)
-{
-    m_shell.SetStatus(status);
-}
-
-void TUDPServerTab::AddLog(const QString& text, TLogLevel level)
-{
-    m_shell.AddLog(text, level);
-}
-
-TReplyAnswer TUDPServerTab::AskReply(const QByteArray& data, const TPeer& peer)
-{
-    return m_replyAsker ? m_replyAsker(data, peer) : TReplyAnswer{};
 }
 
 } // namespace Larkspan

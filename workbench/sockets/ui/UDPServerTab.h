@@ -3,6 +3,7 @@
 #include "sockets/ReadAction.h"
 #include "sockets/UdpServer.h"
 #include "sockets/UdpServerControls.h"
+#include "sockets/ui/ServerTabParts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +36,7 @@ class TUDPServerConnection;
 // The "UDP Server" tab: its settings in the configuration column, and in the
 // work area the peer list with its menu, the packet list, the "Send packet to
 // all" page and the console.
-class TUDPServerTab final : public QWidget, public IUDPServerView {
+class TUDPServerTab final : public QWidget, public TServerTabView<IUDPServerView> {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TUDPServerTab)
 
@@ -51,9 +52,6 @@ public:
     QWidget* SettingsPanel() const { return m_settings; }
     QMenu* ConnectionMenu() const { return m_menu; }
 
-    // The reply dialog; tests put a script in its place.
-    using TReplyAsker = std::function<TReplyAnswer(const QByteArray& data, const TPeer& peer)>;
-    void SetReplyAsker(TReplyAsker asker) { m_replyAsker = std::move(asker); }
 
     // "Online" / "Offline".
     void SwitchServer(bool online);
@@ -70,12 +68,6 @@ public:
     // A new project: the defaults, no default reply, console, packets and peers emptied.
     void ResetControls();
 
-    // IUDPServerView
-    void WriteLog(const QString& title, quint32 colour, const QString& text) override;
-    void WriteRaw(const QString& text) override;
-    void SetStatus(const QString& status) override;
-    void AddLog(const QString& text, TLogLevel level) override;
-    TReplyAnswer AskReply(const QByteArray& data, const TPeer& peer) override;
 
 private:
     QWidget* BuildSettings();
@@ -94,29 +86,20 @@ private:
     std::unique_ptr<TUDPServer> m_server;
     // Goes before the server it is hooked into.
     std::unique_ptr<TUDPMapperPanel> m_mapperPanel;
-    TReplyAsker m_replyAsker;
 
     QPointer<QWidget> m_settings;
+    std::optional<TServerStateRows> m_state;
     QSpinBox* m_port = nullptr;
     QSpinBox* m_bufferSize = nullptr;
     QComboBox* m_ipVersion = nullptr;
     QCheckBox* m_broadcast = nullptr;
-    QComboBox* m_defaultAction = nullptr;
-    QCheckBox* m_acceptNew = nullptr;
-    QRadioButton* m_online = nullptr;
-    QRadioButton* m_offline = nullptr;
-    QLabel* m_listening = nullptr;
-    QCheckBox* m_hexDefaultReply = nullptr;
-    QLabel* m_received = nullptr;
-    QLabel* m_sent = nullptr;
 
     QTableView* m_connectionList = nullptr;
     TPacketListView* m_packetList = nullptr;
     TSendPage* m_sendPage = nullptr;
-    TConsole* m_console = nullptr;
 
     QMenu* m_menu = nullptr;
-    QActionGroup* m_actions = nullptr;
+    std::optional<TReadActionMenu> m_actions;
 };
 
 } // namespace Larkspan
