@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -105,6 +106,35 @@ quint16 TUdpSocket::LocalPort() const
     return PeerOfAddress(address).Port;
 }
 
+TUdpSocket::TReceive TUdpSocket::WaitReadable(int timeoutMs, std::chrono::steady_clock::time_point deadline,
+                                              QString& error)
+{
+    using Clock = std::chrono::steady_clock;
+    int wait = -1;
+    if (timeoutMs >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return TReceive::TimedOut;
+        }
+        wait = static_cast<int>(left);
+    }
+    pollfd entries[2] = {{m_descriptor, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    const int result = ::poll(entries, 2, wait);
+    if (result < 0 && errno != EINTR) {
+        error = ErrorText(errno);
+        return TReceive::Failed;
+    }
+    if (m_closed.load(std::memory_order_acquire)) {
+        return TReceive::Closed;
+    }
+    if (result > 0 && (entries[1].revents & POLLIN) != 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t drained = ::read(m_wake, &count, sizeof count);
+        return TReceive::Woken;
+    }
+    return TReceive::Datagram;
+}
+
 TUdpSocket::TReceive TUdpSocket::Receive(QByteArray& into, int bufferSize, int timeoutMs, qint64& size,
                                          QString& error, TSocketPeer* from)
 {
@@ -136,27 +166,65 @@ TUdpSocket::TReceive TUdpSocket::Receive(QByteArray& into, int bufferSize, int t
             error = ErrorText(code);
             return TReceive::Failed;
         }
-        int wait = -1;
-        if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) {
-                return TReceive::TimedOut;
-            }
-            wait = static_cast<int>(left);
+        const TReceive waited = WaitReadable(timeoutMs, deadline, error);
+        if (waited != TReceive::Datagram) {
+            return waited;
         }
-        pollfd entries[2] = {{m_descriptor, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        const int result = ::poll(entries, 2, wait);
-        if (result < 0 && errno != EINTR) {
-            error = ErrorText(errno);
-            return TReceive::Failed;
-        }
+    }
+}
+
+TUdpSocket::TReceive TUdpSocket::ReceiveBatch(std::vector<TReceived>& into, int most, int bufferSize,
+                                              int timeoutMs, QString& error)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    into.clear();
+    most = std::max(1, most);
+    bufferSize = std::max(0, bufferSize);
+    m_batchBuffer.resize(static_cast<std::size_t>(most) * static_cast<std::size_t>(bufferSize) + 1);
+    std::vector<mmsghdr> messages(static_cast<std::size_t>(most));
+    std::vector<iovec> parts(static_cast<std::size_t>(most));
+    std::vector<sockaddr_storage> senders(static_cast<std::size_t>(most));
+    for (int i = 0; i < most; ++i) {
+        parts[i] = {m_batchBuffer.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(bufferSize),
+                    static_cast<size_t>(bufferSize)};
+        messages[i].msg_hdr = {};
+        messages[i].msg_hdr.msg_name = &senders[i];
+        messages[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (;;) {
         if (m_closed.load(std::memory_order_acquire)) {
             return TReceive::Closed;
         }
-        if (result > 0 && (entries[1].revents & POLLIN) != 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t drained = ::read(m_wake, &count, sizeof count);
-            return TReceive::Woken;
+        // MSG_TRUNC: each datagram's whole size, even when its buffer holds less.
+        const int got = ::recvmmsg(m_descriptor, messages.data(), static_cast<unsigned>(most),
+                                   MSG_TRUNC | MSG_DONTWAIT, nullptr);
+        if (got > 0) {
+            into.resize(static_cast<std::size_t>(got));
+            for (int i = 0; i < got; ++i) {
+                TReceived& datagram = into[static_cast<std::size_t>(i)];
+                datagram.Size = messages[i].msg_len;
+                const auto kept = static_cast<qsizetype>(std::min<qint64>(datagram.Size, bufferSize));
+                datagram.Data = QByteArray(static_cast<const char*>(parts[i].iov_base), kept);
+                datagram.From.Storage = senders[i];
+                datagram.From.Length = messages[i].msg_hdr.msg_namelen;
+                datagram.From.Family = senders[i].ss_family == AF_INET6 ? TIpFamily::IPv6 : TIpFamily::IPv4;
+            }
+            return TReceive::Datagram;
+        }
+        const int code = got < 0 ? errno : EAGAIN;
+        if (code == EINTR) {
+            continue;
+        }
+        if (code != EAGAIN) {
+            error = ErrorText(code);
+            return TReceive::Failed;
+        }
+        const TReceive waited = WaitReadable(timeoutMs, deadline, error);
+        if (waited != TReceive::Datagram) {
+            return waited;
         }
     }
 }

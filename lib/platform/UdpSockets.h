@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace Platform {
 
@@ -52,6 +54,18 @@ public:
     TReceive Receive(QByteArray& into, int bufferSize, int timeoutMs, qint64& size, QString& error,
                      TSocketPeer* from = nullptr);
 
+    // One datagram of a batch: at most `bufferSize` bytes of it, its whole
+    // size and its sender.
+    struct TReceived {
+        QByteArray Data;
+        qint64 Size = 0;
+        TSocketAddress From;
+    };
+    // Waits as Receive() does for a datagram, then takes it and those already
+    // waiting behind it, `most` at the most, in arrival order, each in a
+    // buffer of its own size. Receiving thread only.
+    TReceive ReceiveBatch(std::vector<TReceived>& into, int most, int bufferSize, int timeoutMs, QString& error);
+
     // Sends one whole datagram; its size, or -1 with `error`.
     qint64 SendTo(const QByteArray& data, const TSocketAddress& to, QString& error);
     qint64 SendTo(const QByteArray& data, const TSocketPeer& to, QString& error);
@@ -66,12 +80,16 @@ public:
 
 private:
     TUdpSocket(int descriptor, int wake, TIpFamily family);
+    // Waits for the socket or the wake signal; Datagram when the socket is readable.
+    TReceive WaitReadable(int timeoutMs, std::chrono::steady_clock::time_point deadline, QString& error);
     qint64 SendRaw(const QByteArray& data, const sockaddr* to, socklen_t length, QString& error);
 
     int m_descriptor;
     int m_wake;
     TIpFamily m_family;
     std::atomic<bool> m_closed{false};
+    // ReceiveBatch's buffers, kept between calls.
+    std::vector<char> m_batchBuffer;
 };
 
 } // namespace Platform

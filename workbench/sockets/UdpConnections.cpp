@@ -22,9 +22,14 @@ QString TUDPConnections::Key(const QString& host, quint16 port, bool ipv6)
     return host + (ipv6 ? u'/' : u'|') + QString::number(port);
 }
 
+QString TUDPConnections::SenderKey(const Platform::TSocketPeer& sender)
+{
+    return Key(sender.Host, sender.Port, sender.Family == Platform::TIpFamily::IPv6);
+}
+
 int TUDPConnections::GetUDPConnection(const Platform::TSocketPeer& sender) const
 {
-    return GetUDPConnection(sender.Host, sender.Port, sender.Family == Platform::TIpFamily::IPv6);
+    return m_index.value(SenderKey(sender), -1);
 }
 
 int TUDPConnections::GetUDPConnection(const QString& host, quint16 port, bool ipv6) const
@@ -32,11 +37,10 @@ int TUDPConnections::GetUDPConnection(const QString& host, quint16 port, bool ip
     return m_index.value(Key(host, port, ipv6), -1);
 }
 
-std::optional<TDataAction> TUDPConnections::ActionOf(const Platform::TSocketPeer& sender,
-                                                     std::optional<TDataAction> newcomer) const
+std::optional<TDataAction> TUDPConnections::ActionOf(const QString& key, std::optional<TDataAction> newcomer) const
 {
     std::shared_lock lock(m_mutex);
-    const int index = GetUDPConnection(sender);
+    const int index = m_index.value(key, -1);
     return index >= 0 ? std::optional(m_records[static_cast<std::size_t>(index)]->Action()) : newcomer;
 }
 

@@ -34,10 +34,11 @@ public:
     int GetUDPConnection(const Platform::TSocketPeer& sender) const;
     // Index of the record with exactly this address text, port and IP version, else -1.
     int GetUDPConnection(const QString& host, quint16 port, bool ipv6) const;
-    // Any thread: the action of the sender's record, or `newcomer` when it
-    // has none yet.
-    std::optional<TDataAction> ActionOf(const Platform::TSocketPeer& sender,
-                                        std::optional<TDataAction> newcomer) const;
+    // Any thread: the action of the record under `key` (SenderKey), or
+    // `newcomer` when there is none yet.
+    std::optional<TDataAction> ActionOf(const QString& key, std::optional<TDataAction> newcomer) const;
+    // The sender's key in the index.
+    static QString SenderKey(const Platform::TSocketPeer& sender);
     // Appends a record (and its row) that starts with `action`; returns its index.
     int AddUDPConnection(const QString& host, quint16 port, bool ipv6, TDataAction action);
     // Refreshes the byte columns of row `index` (at most once per frame).

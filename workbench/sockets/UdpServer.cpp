@@ -5,12 +5,36 @@
 #include "sockets/RequestList.h"
 #include "sockets/UdpServerConnection.h"
 
+#include "platform/SocketAddress.h"
 #include "platform/UdpSockets.h"
+
+#include <cstring>
 
 #include <Tamb/SystemThreads/HandOff.h>
 
 namespace Larkspan {
 namespace {
+
+// The last sender's text and index key, so a stream of datagrams from one
+// peer turns its address into text once.
+class TLastSender {
+public:
+    const Platform::TSocketPeer& Peer(const Platform::TSocketAddress& address)
+    {
+        if (address.Length != m_address.Length || std::memcmp(&address.Storage, &m_address.Storage, address.Length) != 0) {
+            m_address = address;
+            m_peer = Platform::PeerOfAddress(address.Storage);
+            m_key = TUDPConnections::SenderKey(m_peer);
+        }
+        return m_peer;
+    }
+    const QString& Key() const { return m_key; }
+
+private:
+    Platform::TSocketAddress m_address;
+    Platform::TSocketPeer m_peer;
+    QString m_key;
+};
 
 TPeer PeerOf(const Platform::TSocketPeer& sender)
 {
@@ -143,45 +167,54 @@ void TUDPServer::Stop()
 
 void TUDPServer::ListenLoop(Platform::TUdpSocket* socket)
 {
-    QByteArray buffer;
+    std::vector<Platform::TUdpSocket::TReceived> batch;
+    TLastSender sender;
     for (;;) {
-        TDatagram datagram;
-        qint64 size = 0;
         QString error;
         const int bufferSize = BufferSize();
-        const auto result = socket->Receive(buffer, bufferSize, -1, size, error, &datagram.Sender);
+        const auto result = socket->ReceiveBatch(batch, ReadBatch, bufferSize, -1, error);
         if (result == Platform::TUdpSocket::TReceive::Closed) {
             return;
         }
         if (result == Platform::TUdpSocket::TReceive::Failed) {
-            datagram.Error = error;
-        } else if (result != Platform::TUdpSocket::TReceive::Datagram) {
+            TDatagram failure;
+            failure.Error = error;
+            Enqueue(std::move(failure));
             continue;
-        } else if (size > bufferSize) {
-            // The system cut it to the buffer: a part must not pass for the whole.
-            datagram.Error = QStringLiteral("A datagram of %1 bytes%2 is longer than the buffer size of %3 bytes; it was dropped.")
-                                 .arg(size)
-                                 .arg(PeerText(PeerOf(datagram.Sender)))
-                                 .arg(bufferSize);
-        } else {
-            datagram.Data = buffer; // shares nothing: the buffer is reallocated on the next receive
-            buffer = QByteArray();
-            MirrorAtOnce(*socket, datagram);
         }
-        Enqueue(std::move(datagram));
+        if (result != Platform::TUdpSocket::TReceive::Datagram) {
+            continue;
+        }
+        for (Platform::TUdpSocket::TReceived& received : batch) {
+            TDatagram datagram;
+            datagram.Sender = sender.Peer(received.From);
+            if (received.Size > bufferSize) {
+                // The system cut it to the buffer: a part must not pass for the whole.
+                datagram.Error =
+                    QStringLiteral("A datagram of %1 bytes%2 is longer than the buffer size of %3 bytes; it was dropped.")
+                        .arg(received.Size)
+                        .arg(PeerText(PeerOf(datagram.Sender)))
+                        .arg(bufferSize);
+            } else {
+                datagram.Data = std::move(received.Data);
+                MirrorAtOnce(*socket, datagram, received.From, sender.Key());
+            }
+            Enqueue(std::move(datagram));
+        }
     }
 }
 
-void TUDPServer::MirrorAtOnce(Platform::TUdpSocket& socket, TDatagram& datagram)
+void TUDPServer::MirrorAtOnce(Platform::TUdpSocket& socket, TDatagram& datagram, const Platform::TSocketAddress& to,
+                              const QString& key)
 {
     const std::optional<TDataAction> newcomer =
         AcceptNewConnections() ? std::optional(DefaultAction()) : std::nullopt;
-    if (m_connections.ActionOf(datagram.Sender, newcomer) != TDataAction::ReplyMirror) {
+    if (m_connections.ActionOf(key, newcomer) != TDataAction::ReplyMirror) {
         return;
     }
     datagram.Mirrored = true;
     QString why;
-    if (socket.SendTo(datagram.Data, datagram.Sender, why) < 0) {
+    if (socket.SendTo(datagram.Data, to, why) < 0) {
         datagram.MirrorError = why.isEmpty() ? QStringLiteral("unknown error") : why;
     }
 }

@@ -23,6 +23,7 @@
 
 namespace Platform {
 class TUdpSocket;
+struct TSocketAddress;
 }
 
 namespace Larkspan {
@@ -55,6 +56,8 @@ public:
     static constexpr qint64 ReadAheadBytes = 32 * 1024 * 1024;
     // Datagrams handled per turn of the event loop, so the window stays responsive.
     static constexpr int HandledPerTurn = 512;
+    // Datagrams taken from the socket in one call.
+    static constexpr int ReadBatch = 32;
 
     TUDPServer(IUDPServerView& view, TRequestList& packets);
     ~TUDPServer() override;
@@ -91,6 +94,12 @@ public:
     void RegisterStops(TStopAll& stopAll);
     // The bound port (the one the system chose for port 0); 0 while offline.
     quint16 ListeningPort() const { return m_listeningPort; }
+    // Datagrams read ahead that wait for the window; any thread.
+    std::size_t WaitingDatagrams() const
+    {
+        std::lock_guard lock(m_queueMutex);
+        return m_queue.size();
+    }
 
     TUDPConnections& Connections() { return m_connections; }
     TUDPConnectionListModel& ConnectionList() { return m_model; }
@@ -120,7 +129,8 @@ private:
     };
     // Reading thread: sends the datagram back at once when its sender's
     // action (or, for a new sender, the default one) mirrors.
-    void MirrorAtOnce(Platform::TUdpSocket& socket, TDatagram& datagram);
+    void MirrorAtOnce(Platform::TUdpSocket& socket, TDatagram& datagram, const Platform::TSocketAddress& to,
+                      const QString& key);
     // The console line of a reply that could not be sent.
     static QString SendFailure(const TPeer& peer, qsizetype size, const QString& why);
     // Records a reply that went.
@@ -160,7 +170,7 @@ private:
     std::thread m_listener;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
-    std::mutex m_queueMutex;
+    mutable std::mutex m_queueMutex;
     std::condition_variable m_queueRoom;
     std::deque<TDatagram> m_queue;
     qint64 m_queuedBytes = 0;

@@ -16,12 +16,15 @@
 
 #include <QProcess>
 
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Larkspan;
@@ -367,6 +370,28 @@ TEST_P(UdpServerTest, MirroredDatagramsGoBackWithoutWaitingForTheWindow)
     ASSERT_TRUE(WaitRead(9));
     EXPECT_EQ(sender->Receive(echo, 65535, 200, size, error), Platform::TUdpSocket::TReceive::TimedOut);
     EXPECT_EQ(server->Connections().At(0)->BytesSent(), 4u);
+}
+
+TEST_P(UdpServerTest, DatagramsReadAheadHoldTheirOwnBytesNotTheBuffer)
+{
+    // The read-ahead budget counts datagram bytes; each must hold no more,
+    // whatever "Buffer size:" is.
+    server->SetBufferSize(65535);
+    StartWith(TDataAction::Log);
+    auto sender = Sender();
+    constexpr int Count = 1000;
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < Count; ++i) {
+        SendFrom(*sender, "tiny");
+    }
+    // The window's thread stays still meanwhile: nothing takes them from the queue.
+    for (int waited = 0; server->WaitingDatagrams() < Count && waited < 10000; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(server->WaitingDatagrams(), static_cast<std::size_t>(Count));
+    const std::size_t grown = mallinfo2().uordblks - std::min(before, mallinfo2().uordblks);
+    EXPECT_LT(grown, 8u * 1024 * 1024) << "1,000 datagrams of 4 bytes took " << grown << " bytes";
+    ASSERT_TRUE(WaitRead(4 * Count));
 }
 
 TEST_P(UdpServerTest, ADatagramLongerThanTheBufferIsReportedNotRecorded)
