@@ -5,11 +5,12 @@
 #include "tools/JsonFormatter.h"
 #include "tools/XmlFormatter.h"
 
+#include <Tamb/SystemThreads/HandOff.h>
+
 #include <QList>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <memory>
+#include <thread>
 
 namespace Larkspan {
 namespace {
@@ -79,16 +80,15 @@ TPrettyResult PrettyPrint(const QString& text, const QString& contentType)
     return {};
 }
 
-QFuture<TPrettyResult> PrettyPrintLater(const QString& text, const QString& contentType)
+void PrettyPrintLater(const QString& text, const QString& contentType,
+                      std::function<void(const TPrettyResult&)> done)
 {
-    auto promise = std::make_shared<QPromise<TPrettyResult>>();
-    QFuture<TPrettyResult> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, text, contentType] {
-        promise->addResult(PrettyPrint(text, contentType));
-        promise->finish();
-    });
-    return future;
+    // Nobody waits for the thread: its result is handed over, or dropped
+    // when the program closes first.
+    std::thread([text, contentType, done = std::move(done)] {
+        const TPrettyResult result = PrettyPrint(text, contentType);
+        Tamb::HandOff::PostToUiThread([done, result] { done(result); });
+    }).detach();
 }
 
 QString ContentTypeOf(const QByteArray& headerLines)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFuture>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Larkspan {
@@ -31,9 +31,11 @@ constexpr qsizetype kPrettyMaxLength = qsizetype(64) * 1024 * 1024;
 // changes whitespace only and refuses what it cannot format that way.
 TPrettyResult PrettyPrint(const QString& text, const QString& contentType = {});
 
-// The same on a thread of the pool, for bodies too large to format while the
-// window waits.
-QFuture<TPrettyResult> PrettyPrintLater(const QString& text, const QString& contentType = {});
+// The same on a thread of its own, for bodies too large to format while the
+// window waits: `done` gets the result on the user-interface thread (unless
+// the program closes first).
+void PrettyPrintLater(const QString& text, const QString& contentType,
+                      std::function<void(const TPrettyResult&)> done);
 
 // The media type of the last Content-Type line among raw header lines (the
 // last response's, after redirects), lower case, without parameters.

@@ -4,6 +4,10 @@
 
 #include "../tools/MarkupText.h"
 
+#include <Tamb/SystemThreads/HandOff.h>
+
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,12 +75,19 @@ TEST(PrettyPrint, PicksTheFormatterAndChangesOnlyWhitespace)
 TEST(PrettyPrint, OnAWorkerGivesTheSameResult)
 {
     const QString body = Repeated("{\"a\":[1,2,{\"b\":null}]},", 1000).prepend(u'[').append(QStringLiteral("{}]"));
-    QFuture<TPrettyResult> later = PrettyPrintLater(body, {});
+    std::optional<TPrettyResult> later;
+    PrettyPrintLater(body, {}, [&later](const TPrettyResult& result) { later = result; });
     const TPrettyResult now = PrettyPrint(body, {});
     ASSERT_TRUE(now.Pretty.has_value());
-    const TPrettyResult result = later.result();
-    ASSERT_TRUE(result.Pretty.has_value());
-    EXPECT_EQ(result.Pretty->Text, now.Pretty->Text);
+    QElapsedTimer waited;
+    waited.start();
+    while (!later && waited.elapsed() < 30000) {
+        Tamb::HandOff::ProcessPending();
+        Tamb::HandOff::WaitOnUiThread([&later] { return later.has_value(); }, std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(later.has_value());
+    ASSERT_TRUE(later->Pretty.has_value());
+    EXPECT_EQ(later->Pretty->Text, now.Pretty->Text);
 }
 
 TEST(PrettyPrint, ContentTypeOfTheLastResponse)

@@ -10,7 +10,7 @@
 
 
 #include <QButtonGroup>
-#include <QFutureWatcher>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -288,15 +288,18 @@ void TResponseArea::AlletoFormat(TTextEditor* editor, const QString& contentType
     }
     // A large body is formatted on a worker; the result is dropped when the
     // view has changed meanwhile (cleared for the next response, say).
-    auto* watcher = new QFutureWatcher<TPrettyResult>(editor);
     auto stale = std::make_shared<bool>(false);
-    connect(editor, &QsciScintilla::textChanged, watcher, [stale] { *stale = true; });
-    connect(watcher, &QFutureWatcherBase::finished, editor, [editor, watcher, stale] {
-        if (!*stale)
-            ShowPretty(editor, watcher->result());
-        watcher->deleteLater();
+    auto* watch = new QObject(editor);
+    connect(editor, &QsciScintilla::textChanged, watch, [stale] { *stale = true; });
+    PrettyPrintLater(text, contentType, [editor = QPointer<TTextEditor>(editor), watch, stale](const TPrettyResult& result) {
+        if (editor == nullptr) {
+            return; // the view went meanwhile, and its watch with it
+        }
+        delete watch;
+        if (!*stale) {
+            ShowPretty(editor, result);
+        }
     });
-    watcher->setFuture(PrettyPrintLater(text, contentType));
 }
 
 } // namespace Larkspan

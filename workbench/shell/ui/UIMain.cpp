@@ -173,6 +173,10 @@ TMain::~TMain()
         app->SetExceptionHandler({});
     }
     m_pleaseWait->Close();
+    // The tools go first: their workers record into the packet lists released below.
+    QObject::disconnect(m_toolTabs, nullptr, this, nullptr);
+    delete m_toolTabs;
+    m_toolTabs = nullptr;
     ReleaseAll();
 }
 
