@@ -28,7 +28,7 @@ bool HasLineBreak(QStringView text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
-QString Decode(QByteArrayView bytes, TIniEncoding encoding)
+QString DecodeWhole(QByteArrayView bytes, TIniEncoding encoding)
 {
     switch (encoding) {
     case TIniEncoding::Ansi:
@@ -43,20 +43,61 @@ QString Decode(QByteArrayView bytes, TIniEncoding encoding)
     return {};
 }
 
-QByteArray Encode(const QString& text, TIniEncoding encoding)
+QByteArray ByteOrderMark(TIniEncoding encoding)
 {
     switch (encoding) {
     case TIniEncoding::Ansi:
-        return AnsiCodePage::Encode(text);
+        return {};
     case TIniEncoding::Utf8:
-        return kUtf8Bom + text.toUtf8();
+        return kUtf8Bom;
     case TIniEncoding::Utf16LE:
-        return kUtf16LEBom + QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(text));
+        return kUtf16LEBom;
     case TIniEncoding::Utf16BE:
-        return kUtf16BEBom + QByteArray(QStringEncoder(QStringConverter::Utf16BE).encode(text));
+        return kUtf16BEBom;
     }
     return {};
 }
+
+QStringConverter::Encoding UnicodeEncoding(TIniEncoding encoding)
+{
+    switch (encoding) {
+    case TIniEncoding::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case TIniEncoding::Utf16BE:
+        return QStringConverter::Utf16BE;
+    default:
+        return QStringConverter::Utf8;
+    }
+}
+
+// Appends encoded text straight into the file's bytes.
+class TEncodedBytes {
+public:
+    TEncodedBytes(TIniEncoding encoding, qsizetype characters)
+        : m_encoding(encoding)
+        , m_encoder(UnicodeEncoding(encoding), QStringConverter::Flag::Stateless)
+    {
+        m_bytes = ByteOrderMark(encoding);
+        m_bytes.reserve(m_bytes.size() + (encoding == TIniEncoding::Ansi ? characters : characters * 2));
+    }
+    void Append(QStringView text)
+    {
+        if (m_encoding == TIniEncoding::Ansi) {
+            AnsiCodePage::Append(m_bytes, text);
+            return;
+        }
+        const qsizetype start = m_bytes.size();
+        m_bytes.resize(start + m_encoder.requiredSpace(text.size()));
+        char* end = m_encoder.appendToBuffer(m_bytes.data() + start, text);
+        m_bytes.truncate(end - m_bytes.constData());
+    }
+    QByteArray Take() { return std::move(m_bytes); }
+
+private:
+    TIniEncoding m_encoding;
+    QStringEncoder m_encoder;
+    QByteArray m_bytes;
+};
 
 TIniEncoding EncodingOf(QByteArrayView bytes)
 {
@@ -67,6 +108,25 @@ TIniEncoding EncodingOf(QByteArrayView bytes)
     if (bytes.startsWith(kUtf16BEBom))
         return TIniEncoding::Utf16BE;
     return TIniEncoding::Ansi;
+}
+
+// The lines of 8-bit text, cut at CR, LF and CR LF as TextLines cuts them.
+template <class TVisit>
+void ForEachByteLine(QByteArrayView text, TVisit visit)
+{
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        visit(text.sliced(start, i - start));
+        if (c == '\r' && i + 1 < size && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        visit(text.sliced(start));
 }
 
 [[noreturn]] void Refuse(const QString& what, const QString& text)
@@ -99,53 +159,64 @@ TIniFile TIniFile::FromBytes(QByteArrayView bytes)
 {
     TIniFile ini;
     ini.m_encoding = EncodingOf(bytes);
-    TextLines::ForEachLine(Decode(bytes, ini.m_encoding),
-                           [&ini](QStringView line) { ini.m_lines.push_back(ParseLine(line)); });
+    if (ini.m_encoding == TIniEncoding::Ansi || ini.m_encoding == TIniEncoding::Utf8) {
+        // CR and LF are single bytes in both, so lines are cut before they
+        // are decoded: values may be megabytes long, and each is decoded once
+        // into the string it keeps.
+        const QByteArrayView text = ini.m_encoding == TIniEncoding::Utf8 ? bytes.sliced(3) : bytes;
+        QStringDecoder utf8(QStringConverter::Utf8, kDecoderFlags);
+        ForEachByteLine(text, [&](QByteArrayView line) {
+            ini.m_lines.push_back(
+                ParseLine(ini.m_encoding == TIniEncoding::Ansi ? AnsiCodePage::Decode(line) : QString(utf8.decode(line))));
+        });
+        return ini;
+    }
+    TextLines::ForEachLine(DecodeWhole(bytes, ini.m_encoding),
+                           [&ini](QStringView line) { ini.m_lines.push_back(ParseLine(line.toString())); });
     return ini;
 }
 
-TIniFile::TLine TIniFile::ParseLine(QStringView line)
+TIniFile::TLine TIniFile::ParseLine(QString line)
 {
-    // Views until the parts are known: values may be megabytes long.
     TLine parsed;
-    const QStringView trimmed = line.trimmed();
+    const QStringView trimmed = QStringView(line).trimmed();
     if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
         parsed.kind = TLineKind::Section;
-        parsed.text = line.toString();
         parsed.name = trimmed.sliced(1, trimmed.size() - 2).trimmed().toString();
+        parsed.text = std::move(line);
         return parsed;
     }
     const qsizetype equals = line.indexOf(u'=');
-    if (trimmed.startsWith(u';') || equals < 0 || line.first(equals).trimmed().isEmpty()) {
-        parsed.text = line.toString(); // comment, blank or malformed: kept as it is
+    if (trimmed.startsWith(u';') || equals < 0 || QStringView(line).first(equals).trimmed().isEmpty()) {
+        parsed.text = std::move(line); // comment, blank or malformed: kept as it is
         return parsed;
     }
     parsed.kind = TLineKind::Key;
-    parsed.text = line.first(equals).toString();
+    parsed.text = line.first(equals);
     parsed.name = parsed.text.trimmed();
-    parsed.value = line.sliced(equals + 1).toString();
+    parsed.value = std::move(line.remove(0, equals + 1));
     return parsed;
 }
 
 QByteArray TIniFile::ToBytes() const
 {
     qsizetype size = 0;
-    for (const TLine& line : m_lines)
-        size += line.text.size() + line.value.size() + 3;
-    QString text;
-    text.reserve(size);
+    bool ansi = m_encoding == TIniEncoding::Ansi;
     for (const TLine& line : m_lines) {
-        text += line.text;
-        if (line.kind == TLineKind::Key) {
-            text += u'=';
-            text += line.value;
-        }
-        text += QStringLiteral("\r\n");
+        size += line.text.size() + line.value.size() + 3;
+        ansi = ansi && AnsiCodePage::CanEncode(line.text) && AnsiCodePage::CanEncode(line.value);
     }
-    TIniEncoding encoding = m_encoding;
-    if (encoding == TIniEncoding::Ansi && !AnsiCodePage::CanEncode(text))
-        encoding = TIniEncoding::Utf8;
-    return Encode(text, encoding);
+    // Written piece by piece: the file's text is never put together first.
+    TEncodedBytes bytes(m_encoding == TIniEncoding::Ansi && !ansi ? TIniEncoding::Utf8 : m_encoding, size);
+    for (const TLine& line : m_lines) {
+        bytes.Append(line.text);
+        if (line.kind == TLineKind::Key) {
+            bytes.Append(u"=");
+            bytes.Append(line.value);
+        }
+        bytes.Append(u"\r\n");
+    }
+    return bytes.Take();
 }
 
 void TIniFile::Save(const QString& path) const

@@ -99,7 +99,8 @@ private:
         QString value; // Key only
     };
 
-    static TLine ParseLine(QStringView line);
+    // Takes the line's own storage for the value, so a long value is not copied.
+    static TLine ParseLine(QString line);
     // Index of the key line, or -1.
     qsizetype FindKey(const QString& section, const QString& key) const;
 

@@ -54,8 +54,16 @@ bool CanEncode(QStringView text)
 
 QByteArray Encode(QStringView text)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
+    QByteArray bytes;
+    Append(bytes, text);
+    return bytes;
+}
+
+void Append(QByteArray& bytes, QStringView text)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const int byte = ByteOf(c);
@@ -65,7 +73,6 @@ QByteArray Encode(QStringView text)
             ++i;
     }
     bytes.truncate(out - bytes.constData());
-    return bytes;
 }
 
 } // namespace Tamb::AnsiCodePage

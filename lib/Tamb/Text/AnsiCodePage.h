@@ -21,5 +21,7 @@ bool CanEncode(QStringView text);
 
 // Characters without a byte in the code page become "?".
 QByteArray Encode(QStringView text);
+// The same, appended to `bytes`.
+void Append(QByteArray& bytes, QStringView text);
 
 } // namespace Tamb::AnsiCodePage

@@ -165,10 +165,13 @@ TEST(IniFile, AByteOrderMarkPicksTheEncodingAndIsWrittenBack)
 
 TEST(IniFile, OnlyTheFirstByteOrderMarkIsTheMark)
 {
-    const QByteArray file("\xEF\xBB\xBF\xEF\xBB\xBFk=v\r\n");
-    const TIniFile ini = TIniFile::FromBytes(file);
-    EXPECT_EQ(ini.ToBytes(), file);
-    EXPECT_EQ(ini.Encoding(), TIniEncoding::Utf8);
+    // Also where a later line starts with one.
+    for (const QByteArray& file : {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFk=v\r\n"),
+                                   QByteArray("\xEF\xBB\xBF[s]\r\n\xEF\xBB\xBFk=\xEF\xBB\xBFv\r\n")}) {
+        const TIniFile ini = TIniFile::FromBytes(file);
+        EXPECT_EQ(ini.ToBytes(), file);
+        EXPECT_EQ(ini.Encoding(), TIniEncoding::Utf8);
+    }
 }
 
 TEST(IniFile, TextTheCodePageCannotHoldIsWrittenAsUtf8InsteadOfLost)
