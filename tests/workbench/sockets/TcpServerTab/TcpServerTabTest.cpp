@@ -32,8 +32,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QElapsedTimer>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace Larkspan;
 using namespace SocketTest;
@@ -162,6 +166,57 @@ private slots:
         m_tab->ResetControls();
         QCOMPARE(host->text(), QString());
         QCOMPARE(port->value(), 0);
+    }
+
+    void aHundredMegabyteBurstFromTheMapperDestinationLeavesTheWindowWorking()
+    {
+        constexpr qsizetype Burst = qsizetype(100) << 20;
+        GoOnline();
+        TTestClient client;
+        QVERIFY(Connect(client) != nullptr);
+        // The destination sends a burst to each connection as soon as it comes.
+        const quint16 port = FreePort(false, false);
+        TPeerProcess source(QStringLiteral("/usr/bin/socat"),
+                            {QStringLiteral("-U"), QStringLiteral("TCP4-LISTEN:%1,reuseaddr,fork,bind=127.0.0.1").arg(port),
+                             QStringLiteral("SYSTEM:head -c %1 /dev/zero").arg(Burst)});
+        QVERIFY(source.Started());
+        QVERIFY(TPeerProcess::WaitListening(QStringLiteral("127.0.0.1"), port));
+        std::atomic<qsizetype> forwarded{0};
+        std::thread reader([&] {
+            qsizetype got = 0;
+            while (got < Burst) {
+                const QByteArray part = client.Receive(std::min<qsizetype>(Burst - got, 1 << 20));
+                if (part.isEmpty()) {
+                    return;
+                }
+                got += part.size();
+                forwarded = got;
+            }
+        });
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        QElapsedTimer took;
+        took.start();
+        timer.start();
+        LarkspanTest::FindControl<QLineEdit>(m_main.get(), "Edit2")->setText(QStringLiteral("127.0.0.1"));
+        LarkspanTest::FindControl<QSpinBox>(m_main.get(), "NumberBox5")->setValue(port);
+        LarkspanTest::FindControl<QCheckBox>(m_main.get(), "CheckBox4")->click();
+        // Every byte reaches the client, and the window keeps its pace meanwhile.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 120000 && forwarded < Burst) {
+            WaitUntil([] { return false; }, 20);
+        }
+        timer.stop();
+        const qint64 ms = took.elapsed();
+        reader.join();
+        QCOMPARE(forwarded.load(), Burst);
+        qInfo("%d ticks in %lld ms", ticks, ms);
+        QVERIFY2(ticks >= ms / 200, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
+        // The destination closed after its burst: the mapper turns off.
+        QVERIFY(WaitUntil([&] { return !LarkspanTest::FindControl<QCheckBox>(m_main.get(), "CheckBox4")->isChecked(); }));
     }
 
     void controlsCarryTheirNamesAndDefaults()
