@@ -36,6 +36,15 @@ public:
     std::function<bool()> cancel;
 };
 
+// How far resident memory may grow while a hostile answer is read. Under
+// AddressSanitizer freed blocks wait in its quarantine (256 MB by default)
+// and stay resident, so the bound there allows for it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kAllowedGrowth = qint64(64 + 320) * 1024 * 1024;
+#else
+constexpr qint64 kAllowedGrowth = qint64(64) * 1024 * 1024;
+#endif
+
 // Resident memory of this process, in bytes.
 qint64 ResidentBytes()
 {
@@ -201,7 +210,7 @@ TEST_F(UPnPHostileGatewayTest, EveryCaseEndsWithItsReasonAndRequestsStayWithTheD
             }
         }
     }
-    EXPECT_LT(ResidentBytes() - before, qint64(64) * 1024 * 1024);
+    EXPECT_LT(ResidentBytes() - before, kAllowedGrowth);
 }
 
 TEST_F(UPnPHostileGatewayTest, NoGatewayCostsOneDiscoveryPerRun)
@@ -233,7 +242,7 @@ TEST_F(UPnPHostileGatewayTest, ListingIsCappedSaysHowManyWereLeftOutAndUnescapes
     EXPECT_EQ(listing.state.notShown, 100000 - 4096);
     EXPECT_EQ(listing.state.mappings[0].description, QString::fromUtf8("gui <&> \u00e9"));
     EXPECT_EQ(listing.state.mappings[1].description, QStringLiteral("entry 1"));
-    EXPECT_LT(ResidentBytes() - before, qint64(64) * 1024 * 1024);
+    EXPECT_LT(ResidentBytes() - before, kAllowedGrowth);
 }
 
 // Cancel by the user and the program closing both end a call that would
