@@ -138,39 +138,16 @@ TUdpSocket::TReceive TUdpSocket::WaitReadable(int timeoutMs, std::chrono::steady
 TUdpSocket::TReceive TUdpSocket::Receive(QByteArray& into, int bufferSize, int timeoutMs, qint64& size,
                                          QString& error, TSocketPeer* from)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    into.resize(bufferSize > 0 ? bufferSize : 0);
-    for (;;) {
-        if (m_closed.load(std::memory_order_acquire)) {
-            return TReceive::Closed;
-        }
-        sockaddr_storage sender{};
-        socklen_t length = sizeof sender;
-        // MSG_TRUNC: the datagram's whole size, even when the buffer holds less.
-        const ssize_t got = ::recvfrom(m_descriptor, into.data(), static_cast<size_t>(into.size()),
-                                       MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender), &length);
-        if (got >= 0) {
-            size = got;
-            into.resize(static_cast<qsizetype>(std::min<qint64>(got, into.size())));
-            if (from != nullptr) {
-                *from = PeerOfAddress(sender);
-            }
-            return TReceive::Datagram;
-        }
-        const int code = errno;
-        if (code == EINTR) {
-            continue;
-        }
-        if (code != EAGAIN) {
-            error = ErrorText(code);
-            return TReceive::Failed;
-        }
-        const TReceive waited = WaitReadable(timeoutMs, deadline, error);
-        if (waited != TReceive::Datagram) {
-            return waited;
+    std::vector<TReceived> one;
+    const TReceive result = ReceiveBatch(one, 1, bufferSize, timeoutMs, error);
+    if (result == TReceive::Datagram) {
+        into = std::move(one.front().Data);
+        size = one.front().Size;
+        if (from != nullptr) {
+            *from = one.front().From.Peer();
         }
     }
+    return result;
 }
 
 TUdpSocket::TReceive TUdpSocket::ReceiveBatch(std::vector<TReceived>& into, int most, int bufferSize,

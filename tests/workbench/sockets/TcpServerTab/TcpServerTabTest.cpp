@@ -4,6 +4,7 @@
 #include "Peers.h"
 #include "QtTestMain.h"
 #include "TestClient.h"
+#include "PaceWatch.h"
 #include "WaitUntil.h"
 
 #include "shell/ScriptedPrompts.h"
@@ -33,7 +34,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -193,13 +193,7 @@ private slots:
                 forwarded = got;
             }
         });
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
-        QElapsedTimer took;
-        took.start();
-        timer.start();
+        SocketTest::TPaceWatch pace;
         LarkspanTest::FindControl<QLineEdit>(m_main.get(), "Edit2")->setText(QStringLiteral("127.0.0.1"));
         LarkspanTest::FindControl<QSpinBox>(m_main.get(), "NumberBox5")->setValue(port);
         LarkspanTest::FindControl<QCheckBox>(m_main.get(), "CheckBox4")->click();
@@ -209,12 +203,12 @@ private slots:
         while (waited.elapsed() < 120000 && forwarded < Burst) {
             WaitUntil([] { return false; }, 20);
         }
-        timer.stop();
-        const qint64 ms = took.elapsed();
+        QString summary;
+        const bool keptPace = pace.KeptPace(summary);
         reader.join();
         QCOMPARE(forwarded.load(), Burst);
-        qInfo("%d ticks in %lld ms", ticks, ms);
-        QVERIFY2(ticks >= ms / 200, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
+        qInfo("%s", qPrintable(summary));
+        QVERIFY2(keptPace, qPrintable(summary));
         // The destination closed after its burst: the mapper turns off.
         QVERIFY(WaitUntil([&] { return !LarkspanTest::FindControl<QCheckBox>(m_main.get(), "CheckBox4")->isChecked(); }));
     }

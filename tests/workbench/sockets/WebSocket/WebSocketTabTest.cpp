@@ -4,6 +4,7 @@
 #include "FindControl.h"
 #include "QtTestMain.h"
 #include "TestClient.h"
+#include "PaceWatch.h"
 #include "WaitUntil.h"
 #include "WebSocketPeers.h"
 
@@ -26,9 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QElapsedTimer>
 #include <QTableView>
-#include <QTimer>
 
 #include <cerrno>
 #include <memory>
@@ -249,24 +248,16 @@ private slots:
         TEchoServer echo;
         QCOMPARE(echo.Start(QStringLiteral("127.0.0.1")), QString());
         ConnectTo(echo.Port());
-        // The window's own timer goes on firing while the burst is recorded:
-        // a window held for the burst would see a tick or two at its end.
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
-        QElapsedTimer took;
-        took.start();
-        timer.start();
+        SocketTest::TPaceWatch pace;
         Send(QStringLiteral("!burst 1600 65536"));
         QVERIFY(WaitUntil([&] {
             Packets().Flush();
             return Packets().Count() >= 1601;
         }, 180000));
-        timer.stop();
-        const qint64 ms = took.elapsed();
-        qInfo("%d ticks in %lld ms", ticks, ms);
-        QVERIFY2(ticks >= ms / 200, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
+        QString summary;
+        const bool keptPace = pace.KeptPace(summary);
+        qInfo("%s", qPrintable(summary));
+        QVERIFY2(keptPace, qPrintable(summary));
         QCOMPARE(Packets().GetRequest(1600).Data, QByteArray(65536, 'b'));
 
         // Disconnecting in the middle of the next one returns at once.
