@@ -35,26 +35,85 @@ QString WithCrLf(const QString& text)
     return result;
 }
 
-QString ToBase64(const QByteArray& bytes)
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Digit(char16_t c)
 {
-    return QString::fromLatin1(bytes.toBase64());
+    if (c >= u'A' && c <= u'Z') {
+        return c - u'A';
+    }
+    if (c >= u'a' && c <= u'z') {
+        return c - u'a' + 26;
+    }
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0' + 52;
+    }
+    return c == u'+' ? 62 : (c == u'/' ? 63 : -1);
+}
+
+// Straight from the bytes to the text the file holds: editor texts are
+// megabytes long, and each step between would be another copy.
+QString ToBase64(QByteArrayView bytes)
+{
+    QString text((bytes.size() + 2) / 3 * 4, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    qsizetype i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const quint32 group = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *out++ = QLatin1Char(kBase64Digits[group >> 18]);
+        *out++ = QLatin1Char(kBase64Digits[(group >> 12) & 63]);
+        *out++ = QLatin1Char(kBase64Digits[(group >> 6) & 63]);
+        *out++ = QLatin1Char(kBase64Digits[group & 63]);
+    }
+    if (const qsizetype left = bytes.size() - i; left > 0) {
+        const quint32 group = (quint32(in[i]) << 16) | (left == 2 ? quint32(in[i + 1]) << 8 : 0);
+        *out++ = QLatin1Char(kBase64Digits[group >> 18]);
+        *out++ = QLatin1Char(kBase64Digits[(group >> 12) & 63]);
+        *out++ = left == 2 ? QLatin1Char(kBase64Digits[(group >> 6) & 63]) : QLatin1Char('=');
+        *out++ = QLatin1Char('=');
+    }
+    return text;
 }
 
 } // namespace
 
 std::optional<QByteArray> DecodeBase64(QStringView value)
 {
-    // Characters outside Latin-1 become "?", which the decoder refuses like
-    // every other character outside the alphabet (and bad padding).
-    const QByteArray latin = value.toLatin1();
-    if (latin.size() % 4 != 0) {
+    // Strict: every character of the alphabet, padding only at the end.
+    const qsizetype size = value.size();
+    if (size % 4 != 0) {
         return std::nullopt;
     }
-    auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        return std::nullopt;
+    qsizetype padding = 0;
+    if (size > 0 && value[size - 1] == u'=') {
+        padding = value[size - 2] == u'=' ? 2 : 1;
     }
-    return std::move(decoded.decoded);
+    QByteArray bytes(size / 4 * 3 - padding, Qt::Uninitialized);
+    char* out = bytes.data();
+    quint32 group = 0;
+    int digits = 0;
+    for (qsizetype i = 0; i < size - padding; ++i) {
+        const int digit = Base64Digit(value[i].unicode());
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        group = (group << 6) | static_cast<quint32>(digit);
+        if (++digits == 4) {
+            *out++ = static_cast<char>(group >> 16);
+            *out++ = static_cast<char>(group >> 8);
+            *out++ = static_cast<char>(group);
+            group = 0;
+            digits = 0;
+        }
+    }
+    if (digits == 2) {
+        *out++ = static_cast<char>(group >> 4);
+    } else if (digits == 3) {
+        *out++ = static_cast<char>(group >> 10);
+        *out++ = static_cast<char>(group >> 2);
+    }
+    return bytes;
 }
 
 std::optional<QString> DecodeUtf8(const QByteArray& bytes)

@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <sched.h>
 
+#include <random>
+
 using namespace Larkspan;
 using LarkspanTest::ReadFileBytes;
 using LarkspanTest::WriteFileBytes;
@@ -169,6 +171,36 @@ TEST(ProjectFile, AHandWrittenAnsiProjectLoadsAsItsKeysSay)
         EXPECT_EQ(p.Upnp.description, QStringLiteral("  spaced  "));
         EXPECT_EQ(p.Upnp.protocol, 1) << "missing keeps the new project's value";
         EXPECT_EQ(p.WebSocket.Path, QStringLiteral("/"));
+    }
+}
+
+// Editor texts are encoded and decoded without Qt's base64 routines (to
+// spare a copy of megabytes); they must agree with Qt's strict ones exactly.
+TEST(ProjectValues, Base64AgreesWithQtsStrictCodec)
+{
+    std::mt19937 random(20261215);
+    const QString alphabet = QStringLiteral("AZaz09+/=?-_ \u00e9\u4e2dQw");
+    for (int round = 0; round < 20000; ++round) {
+        QString value;
+        const int length = static_cast<int>(random() % 13);
+        for (int i = 0; i < length; ++i) {
+            value += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+        }
+        const auto qt = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const std::optional<QByteArray> ours = ProjectValues::DecodeBase64(value);
+        const bool qtAccepts = qt && value.size() % 4 == 0 && value.toLatin1() == value.toUtf8();
+        ASSERT_EQ(ours.has_value(), qtAccepts) << value.toStdString();
+        if (ours) {
+            ASSERT_EQ(*ours, qt.decoded) << value.toStdString();
+        }
+
+        QByteArray bytes(static_cast<qsizetype>(random() % 10), Qt::Uninitialized);
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random());
+        }
+        const QString text = QString::fromLatin1(bytes).remove(u'\r').remove(u'\n');
+        ASSERT_EQ(ProjectValues::EncodeEditorText(text), QString::fromLatin1(text.toUtf8().toBase64()));
+        ASSERT_EQ(ProjectValues::DecodeBase64(QString::fromLatin1(bytes.toBase64())), bytes);
     }
 }
 
