@@ -112,4 +112,36 @@ QString Shown(const QByteArray& body, const QByteArray& headerLines, bool* trunc
     return text;
 }
 
+QString InShortLines(const QString& text, qsizetype width, bool* broken)
+{
+    if (broken != nullptr) {
+        *broken = false;
+    }
+    QString result;
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r') {
+            column = 0;
+        } else if (column >= width && !c.isLowSurrogate()) {
+            if (result.isNull()) {
+                result.reserve(text.size() + text.size() / width + 1);
+                result.append(QStringView(text).first(i));
+            }
+            result.append(u'\n');
+            column = 0;
+            if (broken != nullptr) {
+                *broken = true;
+            }
+        }
+        if (!result.isNull()) {
+            result.append(c);
+        }
+        if (c != u'\n' && c != u'\r') {
+            ++column;
+        }
+    }
+    return result.isNull() ? text : result;
+}
+
 } // namespace Larkspan::ResponseText

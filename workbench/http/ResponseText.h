@@ -33,6 +33,17 @@ QString WithVisibleNul(QString text);
 QString Shown(const QByteArray& body, const QByteArray& headerLines, bool* truncated = nullptr,
               qsizetype limit = kShownLimit);
 
+// The Plain view wraps texts up to this many characters; longer ones are
+// shown unwrapped with no line longer than kPlainLineWidth characters.
+inline constexpr qsizetype kPlainWrapLimit = 256 * 1024;
+inline constexpr qsizetype kPlainLineWidth = 2000;
+
+// Lines longer than `width` characters broken into parts of that length (a
+// surrogate pair is never split): an editor lays out a whole line to show any
+// of it, and one line of megabytes would hold the window for seconds.
+// `broken` tells whether any line was.
+QString InShortLines(const QString& text, qsizetype width, bool* broken = nullptr);
+
 } // namespace ResponseText
 
 } // namespace Larkspan

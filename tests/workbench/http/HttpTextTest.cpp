@@ -273,6 +273,35 @@ TEST(ResponseText, NulIsMarkedAndLargeBodiesSayWhatIsNotShown)
     EXPECT_TRUE(closing.contains("\"Export Response Body\"")) << closing.toStdString();
 }
 
+TEST(ResponseText, LongLinesAreShownInPartsWithoutSplittingACharacter)
+{
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    struct TCase {
+        QString text;
+        qsizetype width;
+        QString shown;
+        bool broken;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("abc\ndef"), 3, QStringLiteral("abc\ndef"), false},
+        {QStringLiteral("abcdefg"), 3, QStringLiteral("abc\ndef\ng"), true},
+        {QStringLiteral("abcd\r\nabcd\rab"), 3, QStringLiteral("abc\nd\r\nabc\nd\rab"), true},
+        {QStringLiteral("ab") + pair + QStringLiteral("cd"), 3, QStringLiteral("ab") + pair + QStringLiteral("\ncd"), true},
+        {QString(), 3, QString(), false},
+    };
+    for (const TCase& c : cases) {
+        bool broken = !c.broken;
+        EXPECT_EQ(ResponseText::InShortLines(c.text, c.width, &broken), c.shown) << c.text.toStdString();
+        EXPECT_EQ(broken, c.broken) << c.text.toStdString();
+    }
+    // No line of a megabyte-long body is longer than the view's width.
+    const QString shown = ResponseText::InShortLines(QString(1 << 20, u'x'), ResponseText::kPlainLineWidth);
+    for (const QStringView line : QStringView(shown).split(u'\n')) {
+        ASSERT_LE(line.size(), ResponseText::kPlainLineWidth);
+    }
+    EXPECT_EQ(QString(shown).remove(u'\n').size(), 1 << 20);
+}
+
 TEST(SystemCodePage, FollowsTheLocaleWhichIsUtf8Here)
 {
     EXPECT_TRUE(Platform::SystemCodePage::IsUtf8()) << Platform::SystemCodePage::Name().toStdString();

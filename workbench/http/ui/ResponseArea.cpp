@@ -256,7 +256,22 @@ void TResponseArea::FillView(int view)
         break;
     case Plain: {
         TTextEditor* plain = PlainView();
-        plain->setText(ResponseText::Shown(m_current.Response, m_current.ResponseHeaders));
+        QString text = ResponseText::Shown(m_current.Response, m_current.ResponseHeaders);
+        // Wrapping lays out the whole text at once, which holds the window
+        // for seconds on megabytes: a large body is shown unwrapped, its long
+        // lines in parts.
+        const bool wrap = text.size() <= ResponseText::kPlainWrapLimit;
+        plain->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+        bool broken = false;
+        if (!wrap) {
+            text = ResponseText::InShortLines(text, ResponseText::kPlainLineWidth, &broken);
+        }
+        if (broken) {
+            text += QStringLiteral("\n\n[Lines longer than %L1 characters are shown in parts of %L1; the Hex view "
+                                   "and \"Export Response Body\" have them whole.]")
+                        .arg(ResponseText::kPlainLineWidth);
+        }
+        plain->setText(text);
         plain->setCursorPosition(0, 0);
         break;
     }

@@ -548,9 +548,15 @@ private slots:
         QVERIFY(Send(m_nginx.Url("/big.bin")));
         const QString shown = plain->text();
         QVERIFY(shown.size() < 9 * 1024 * 1024);
-        const QString closing = shown.mid(shown.lastIndexOf("\n\n["));
-        QVERIFY2(closing.contains("92.0 MB more"), qPrintable(closing));
+        const QString closing = shown.mid(shown.indexOf("\n\n[Only the first"));
+        QVERIFY2(closing.contains("92.0 MB more"), qPrintable(closing.left(300)));
         QVERIFY2(closing.contains("Hex view") && closing.contains("\"Export Response Body\""), qPrintable(closing));
+        // Shown unwrapped, in lines the editor lays out at once.
+        QCOMPARE(plain->wrapMode(), QsciScintilla::WrapNone);
+        QVERIFY(closing.contains(QStringLiteral("Lines longer than 2,000 characters are shown in parts of 2,000")));
+        for (int line = 0; line < plain->lines(); ++line) {
+            QVERIFY(plain->lineLength(line) <= 2002);
+        }
         ChooseView(TResponseArea::Hex);
         QCOMPARE(m_tab->Response()->HexView()->Data().size(), kBigSize);
     }
