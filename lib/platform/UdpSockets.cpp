@@ -159,9 +159,12 @@ TUdpSocket::TReceive TUdpSocket::ReceiveBatch(std::vector<TReceived>& into, int 
     most = std::max(1, most);
     bufferSize = std::max(0, bufferSize);
     m_batchBuffer.resize(static_cast<std::size_t>(most) * static_cast<std::size_t>(bufferSize) + 1);
-    std::vector<mmsghdr> messages(static_cast<std::size_t>(most));
-    std::vector<iovec> parts(static_cast<std::size_t>(most));
-    std::vector<sockaddr_storage> senders(static_cast<std::size_t>(most));
+    m_batchMessages.resize(static_cast<std::size_t>(most));
+    m_batchParts.resize(static_cast<std::size_t>(most));
+    m_batchSenders.resize(static_cast<std::size_t>(most));
+    auto& messages = m_batchMessages;
+    auto& parts = m_batchParts;
+    auto& senders = m_batchSenders;
     for (int i = 0; i < most; ++i) {
         parts[i] = {m_batchBuffer.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(bufferSize),
                     static_cast<size_t>(bufferSize)};

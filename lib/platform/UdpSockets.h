@@ -3,6 +3,9 @@
 #include "platform/SocketAddress.h"
 #include "platform/TcpSockets.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -88,8 +91,11 @@ private:
     int m_wake;
     TIpFamily m_family;
     std::atomic<bool> m_closed{false};
-    // ReceiveBatch's buffers, kept between calls.
+    // ReceiveBatch's buffers, kept between calls (the receiving thread's alone).
     std::vector<char> m_batchBuffer;
+    std::vector<mmsghdr> m_batchMessages;
+    std::vector<iovec> m_batchParts;
+    std::vector<sockaddr_storage> m_batchSenders;
 };
 
 } // namespace Platform
