@@ -2,8 +2,10 @@
 
 #include "platform/KnownFolders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,13 +42,41 @@ std::unique_ptr<TSpillFile> TSpillFile::Create(const QString& folder, QString& e
     return std::unique_ptr<TSpillFile>(new TSpillFile(descriptor));
 }
 
+std::unique_ptr<TSpillFile> TSpillFile::CreateInMemory(QString& error)
+{
+    const int descriptor = ::memfd_create("larkspan-packets", MFD_CLOEXEC);
+    if (descriptor >= 0) {
+        return std::unique_ptr<TSpillFile>(new TSpillFile(descriptor));
+    }
+    return Create({}, error);
+}
+
 qint64 TSpillFile::Append(const QByteArray& data, QString& error)
 {
     const qint64 offset = m_size;
+    if (!WriteAt(offset, data.constData(), data.size(), error)) {
+        // Whatever went in is no longer wanted.
+        [[maybe_unused]] const int trimmed = ::ftruncate(m_descriptor, static_cast<off_t>(offset));
+        m_size = offset;
+        return -1;
+    }
+    return offset;
+}
+
+qint64 TSpillFile::Reserve(qint64 size)
+{
+    constexpr qint64 Page = 4096;
+    const qint64 offset = (m_size + Page - 1) / Page * Page;
+    m_size = offset + size;
+    return offset;
+}
+
+bool TSpillFile::WriteAt(qint64 offset, const char* data, qint64 size, QString& error)
+{
     qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t written = ::pwrite(m_descriptor, data.constData() + done, static_cast<size_t>(data.size() - done),
-                                         static_cast<off_t>(offset + done));
+    while (done < size) {
+        const ssize_t written =
+            ::pwrite(m_descriptor, data + done, static_cast<size_t>(size - done), static_cast<off_t>(offset + done));
         if (written > 0) {
             done += written;
             continue;
@@ -55,21 +85,24 @@ qint64 TSpillFile::Append(const QByteArray& data, QString& error)
             continue;
         }
         error = qt_error_string(written < 0 ? errno : ENOSPC);
-        // Whatever went in is no longer wanted.
-        [[maybe_unused]] const int trimmed = ::ftruncate(m_descriptor, static_cast<off_t>(offset));
-        return -1;
+        return false;
     }
-    m_size += data.size();
-    return offset;
+    m_size = std::max(m_size, offset + size);
+    return true;
 }
 
 QByteArray TSpillFile::Read(qint64 offset, qint64 size) const
 {
     QByteArray data(size, Qt::Uninitialized);
+    return ReadInto(offset, data.data(), size) ? data : QByteArray();
+}
+
+bool TSpillFile::ReadInto(qint64 offset, char* into, qint64 size) const
+{
     qint64 done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(m_descriptor, data.data() + done, static_cast<size_t>(size - done),
-                                    static_cast<off_t>(offset + done));
+        const ssize_t got =
+            ::pread(m_descriptor, into + done, static_cast<size_t>(size - done), static_cast<off_t>(offset + done));
         if (got > 0) {
             done += got;
             continue;
@@ -77,9 +110,15 @@ QByteArray TSpillFile::Read(qint64 offset, qint64 size) const
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        return {};
+        return false;
     }
-    return data;
+    return true;
+}
+
+void TSpillFile::Clear()
+{
+    m_size = 0;
+    [[maybe_unused]] const int trimmed = ::ftruncate(m_descriptor, 0);
 }
 
 void TSpillFile::Discard(qint64 offset, qint64 size)

@@ -54,20 +54,51 @@ int TPayloadPool::NewOwner()
     return static_cast<int>(m_openChunk.size() - 1);
 }
 
-qint64 TPayloadPool::Weight(const TChunk& chunk) const
+void TPayloadPool::Report(const QString& message)
 {
-    return chunk.Data.capacity();
+    if (m_onError) {
+        m_onError(message);
+    }
 }
 
-std::uint32_t TPayloadPool::NewChunk(int owner, QByteArray data)
+std::uint32_t TPayloadPool::NewChunk(int owner, qsizetype capacity)
 {
     TChunk chunk;
-    chunk.Used = Clamp32(data.size());
-    chunk.Data = std::move(data);
     chunk.Owner = owner;
-    m_inMemory += Weight(chunk);
-    m_chunks.push_back(std::move(chunk));
+    chunk.Capacity = Clamp32(capacity);
+    if (m_memory == nullptr && !m_memoryFailed) {
+        QString error;
+        m_memory = Platform::TSpillFile::CreateInMemory(error);
+        if (m_memory == nullptr) {
+            m_memoryFailed = true;
+            Report(QStringLiteral("Packet data cannot be kept: %1").arg(error));
+        }
+    }
+    if (m_memory != nullptr) {
+        chunk.MemoryOffset = m_memory->Reserve(chunk.Capacity);
+    } else {
+        chunk.Lost = true;
+    }
+    m_chunks.push_back(chunk);
     return static_cast<std::uint32_t>(m_chunks.size() - 1);
+}
+
+void TPayloadPool::Write(TChunk& chunk, const QByteArray& data)
+{
+    if (chunk.Lost) {
+        return;
+    }
+    QString error;
+    if (!m_memory->WriteAt(chunk.MemoryOffset + chunk.Used, data.constData(), data.size(), error)) {
+        chunk.Lost = true;
+        if (!m_memoryFailed) {
+            m_memoryFailed = true;
+            Report(QStringLiteral("Packet data cannot be kept: %1").arg(error));
+        }
+        return;
+    }
+    chunk.Used += Clamp32(data.size());
+    m_inMemory += data.size();
 }
 
 TPayloadPool::TRef TPayloadPool::Put(int owner, const QByteArray& data)
@@ -76,20 +107,16 @@ TPayloadPool::TRef TPayloadPool::Put(int owner, const QByteArray& data)
     TRef ref;
     ref.Size = Clamp32(data.size());
     if (data.size() >= OwnChunkFrom) {
-        ref.Chunk = NewChunk(owner, data); // shared, not copied
+        ref.Chunk = NewChunk(owner, data.size());
     } else {
         qint64& open = m_openChunk[static_cast<std::size_t>(owner)];
-        if (open < 0 || m_chunks[static_cast<std::size_t>(open)].Data.size() + data.size() > ChunkSize) {
-            QByteArray chunk;
-            chunk.reserve(ChunkSize);
-            open = NewChunk(owner, std::move(chunk));
+        if (open < 0 || m_chunks[static_cast<std::size_t>(open)].Used + data.size() > ChunkSize) {
+            open = NewChunk(owner, ChunkSize);
         }
-        TChunk& chunk = m_chunks[static_cast<std::size_t>(open)];
         ref.Chunk = static_cast<std::uint32_t>(open);
-        ref.Offset = Clamp32(chunk.Data.size());
-        chunk.Data.append(data);
-        chunk.Used = Clamp32(chunk.Data.size());
+        ref.Offset = m_chunks[static_cast<std::size_t>(open)].Used;
     }
+    Write(m_chunks[ref.Chunk], data);
     SpillOverBudget();
     return ref;
 }
@@ -98,7 +125,7 @@ void TPayloadPool::SpillOverBudget()
 {
     while (m_inMemory > m_budget && !m_spillFailed && m_oldestInMemory < m_chunks.size()) {
         TChunk& chunk = m_chunks[m_oldestInMemory];
-        if (!chunk.Released && chunk.FileOffset < 0 && !Spill(chunk)) {
+        if (!chunk.Released && !chunk.Lost && chunk.FileOffset < 0 && !Spill(chunk)) {
             return;
         }
         ++m_oldestInMemory;
@@ -111,12 +138,33 @@ bool TPayloadPool::Spill(TChunk& chunk)
     if (m_file == nullptr) {
         m_file = Platform::TSpillFile::Create(m_spillFolder, error);
     }
-    const qint64 offset = m_file != nullptr ? m_file->Append(chunk.Data.left(chunk.Used), error) : -1;
-    if (offset < 0) {
-        m_spillFailed = true;
-        if (m_onError) {
-            m_onError(QStringLiteral("Packet data beyond the memory budget stays in memory: %1").arg(error));
+    // Copied over in pieces through one small buffer: the file only grows at
+    // its end, so the pieces lie one after another.
+    qint64 offset = -1;
+    const qint64 first = m_file != nullptr ? m_file->Size() : 0;
+    qint64 done = 0;
+    while (m_file != nullptr && done < chunk.Used) {
+        const qint64 piece = std::min<qint64>(chunk.Used - done, ChunkSize);
+        m_spillBuffer.resize(piece);
+        if (!m_memory->ReadInto(chunk.MemoryOffset + done, m_spillBuffer.data(), piece)) {
+            error = QStringLiteral("the bytes in memory could not be read");
+            offset = -1;
+            break;
         }
+        const qint64 at = m_file->Append(m_spillBuffer, error);
+        if (at < 0) {
+            offset = -1;
+            break;
+        }
+        offset = done == 0 ? at : offset;
+        done += piece;
+    }
+    if (offset < 0) {
+        if (m_file != nullptr && done > 0) {
+            m_file->Discard(first, m_file->Size() - first);
+        }
+        m_spillFailed = true;
+        Report(QStringLiteral("Packet data beyond the memory budget stays in memory: %1").arg(error));
         return false;
     }
     // A chunk that was still being filled is closed: its owner opens a new one.
@@ -125,10 +173,11 @@ bool TPayloadPool::Spill(TChunk& chunk)
             open = -1;
         }
     }
-    m_inMemory -= Weight(chunk);
+    m_memory->Discard(chunk.MemoryOffset, chunk.Capacity);
+    m_inMemory -= chunk.Used;
     m_onDisk += chunk.Used;
+    chunk.MemoryOffset = -1;
     chunk.FileOffset = offset;
-    chunk.Data = QByteArray();
     return true;
 }
 
@@ -139,17 +188,13 @@ QByteArray TPayloadPool::Get(const TRef& ref) const
         return {};
     }
     const TChunk& chunk = m_chunks[ref.Chunk];
-    if (chunk.Released) {
+    if (chunk.Released || chunk.Lost || ref.Offset + static_cast<qint64>(ref.Size) > chunk.Used) {
         return {};
     }
     if (chunk.FileOffset >= 0) {
         return m_file->Read(chunk.FileOffset + ref.Offset, ref.Size);
     }
-    // A chunk of its own is handed out whole, without a copy.
-    if (ref.Offset == 0 && ref.Size == static_cast<std::uint32_t>(chunk.Data.size()) && ref.Size >= OwnChunkFrom) {
-        return chunk.Data;
-    }
-    return chunk.Data.mid(ref.Offset, ref.Size);
+    return m_memory->Read(chunk.MemoryOffset + ref.Offset, ref.Size);
 }
 
 void TPayloadPool::Release(int owner)
@@ -162,18 +207,24 @@ void TPayloadPool::Release(int owner)
         if (chunk.FileOffset >= 0) {
             m_file->Discard(chunk.FileOffset, chunk.Used);
             m_onDisk -= chunk.Used;
-        } else {
-            m_inMemory -= Weight(chunk);
+        } else if (chunk.MemoryOffset >= 0) {
+            m_memory->Discard(chunk.MemoryOffset, chunk.Capacity);
+            m_inMemory -= chunk.Used;
         }
-        chunk.Data = QByteArray();
         chunk.Released = true;
     }
     m_openChunk[static_cast<std::size_t>(owner)] = -1;
-    // Once nothing is left at all, the chunk table starts over.
+    // Once nothing is left at all, the chunk table and the files start over.
     if (std::all_of(m_chunks.begin(), m_chunks.end(), [](const TChunk& chunk) { return chunk.Released; })) {
         m_chunks.clear();
         m_oldestInMemory = 0;
         m_spillFailed = false;
+        if (m_memory != nullptr) {
+            m_memory->Clear();
+        }
+        if (m_file != nullptr) {
+            m_file->Clear();
+        }
     }
 }
 

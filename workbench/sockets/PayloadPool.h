@@ -19,10 +19,14 @@ namespace Larkspan {
 // The bytes of every packet list, within one memory budget.
 //
 // Payloads are packed into chunks (small ones share a chunk of their list, a
-// large one has its own). Once the chunks in memory exceed the budget, the
-// oldest go to a scratch file that only this run of the program can see, so
-// memory follows the budget, not the traffic, and every byte can still be
-// read back. Any thread; workers store their packets as they record them.
+// large one has its own). Chunks in memory live in a memory file rather than
+// in arrays of their own: writing into it lets the system hand out whole pages
+// at once, where filling fresh arrays pays a fault for every page, and the
+// caller's buffer is never kept, so it can be reused for the next read. Once
+// the chunks in memory exceed the budget, the oldest go to a scratch file
+// that only this run of the program can see, so memory follows the budget,
+// not the traffic, and every byte can still be read back. Any thread; workers
+// store their packets as they record them.
 class TPayloadPool final {
 public:
     static constexpr qint64 DefaultBudget = 256LL << 20;
@@ -41,8 +45,9 @@ public:
 
     void SetBudget(qint64 bytes);
     qint64 Budget() const;
-    // Told once when the scratch file cannot take more; payloads then stay in
-    // memory beyond the budget rather than being lost.
+    // Told once when the scratch file cannot take more (payloads then stay in
+    // memory beyond the budget rather than being lost), and once when memory
+    // itself cannot (those payloads read back empty).
     void SetErrorHandler(std::function<void(const QString&)> handler);
 
     // A new owner (one packet list); its payloads are released together.
@@ -57,17 +62,20 @@ public:
 
 private:
     struct TChunk {
-        QByteArray Data;         // empty once spilled or released
-        qint64 FileOffset = -1;  // where it lies in the scratch file once spilled
+        qint64 MemoryOffset = -1; // where it lies in the memory file while in memory
+        qint64 FileOffset = -1;   // where it lies in the scratch file once spilled
         std::uint32_t Used = 0;
+        std::uint32_t Capacity = 0;
         int Owner = -1;
         bool Released = false;
+        bool Lost = false; // memory could not take its bytes
     };
 
-    std::uint32_t NewChunk(int owner, QByteArray data);
+    std::uint32_t NewChunk(int owner, qsizetype capacity);
+    void Write(TChunk& chunk, const QByteArray& data);
     void SpillOverBudget();
     bool Spill(TChunk& chunk);
-    qint64 Weight(const TChunk& chunk) const;
+    void Report(const QString& message);
 
     mutable std::mutex m_mutex;
     qint64 m_budget;
@@ -78,8 +86,11 @@ private:
     std::size_t m_oldestInMemory = 0;
     qint64 m_inMemory = 0;
     qint64 m_onDisk = 0;
+    std::unique_ptr<Platform::TSpillFile> m_memory;
     std::unique_ptr<Platform::TSpillFile> m_file;
+    QByteArray m_spillBuffer; // reused for every chunk that goes to the scratch file
     bool m_spillFailed = false;
+    bool m_memoryFailed = false;
 };
 
 } // namespace Larkspan

@@ -81,20 +81,20 @@ void TTCPClient::StopSender()
     }
 }
 
-QByteArray TTCPClient::TakeWaiting(Platform::TTcpConnection& connection, bool record)
+bool TTCPClient::TakeWaiting(Platform::TTcpConnection& connection, bool record)
 {
     // Taking and recording are one step: the reader and the sender both
     // take, and their records must keep the order of the bytes.
     std::lock_guard lock(m_readMutex);
-    QByteArray data;
+    m_readBuffer.resize(0);
     const qint64 waiting = connection.BytesWaiting();
     if (waiting > 0) {
-        connection.ReadWaiting(waiting, data);
+        connection.ReadWaiting(waiting, m_readBuffer);
     }
-    if (record && !data.isEmpty()) {
-        m_packets.Recieve(data);
+    if (record && !m_readBuffer.isEmpty()) {
+        m_packets.Recieve(m_readBuffer);
     }
-    return data;
+    return !m_readBuffer.isEmpty();
 }
 
 bool TTCPClient::ReadOnce()
@@ -106,8 +106,7 @@ bool TTCPClient::ReadOnce()
     switch (connection->Wait(-1)) {
     case Platform::TTcpConnection::TWait::Readable: {
         const bool record = CheckReceive();
-        const QByteArray data = TakeWaiting(*connection, record);
-        if (!data.isEmpty() && record) {
+        if (TakeWaiting(*connection, record) && record) {
             m_view.WriteLog(QStringLiteral("READ DATA"), ClientLines::ColourReadData, QStringLiteral("from server."));
         }
         return true;

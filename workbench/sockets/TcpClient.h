@@ -58,9 +58,9 @@ protected:
 
 private:
     std::shared_ptr<Platform::TTcpConnection> Connection() const;
-    // Takes every waiting byte of `connection`; empty when none.
-    // The bytes waiting, recorded as received when `record` is set.
-    QByteArray TakeWaiting(Platform::TTcpConnection& connection, bool record);
+    // Takes every byte waiting on `connection`, recorded as received when
+    // `record` is set; false when none were waiting.
+    bool TakeWaiting(Platform::TTcpConnection& connection, bool record);
     void SendLoop(std::shared_ptr<Platform::TTcpConnection> connection);
     void StopSender();
 
@@ -73,6 +73,7 @@ private:
     std::shared_ptr<Platform::TTcpConnection> m_connection;
 
     std::mutex m_readMutex;
+    QByteArray m_readBuffer; // guarded by m_readMutex; the packet list copies what it keeps
     std::condition_variable m_sendReady;
     std::deque<QByteArray> m_sends;
     bool m_stopSender = false;
