@@ -162,6 +162,7 @@ void TTCPMapper::JoinReader()
 
 void TTCPMapper::ReadLoop(std::shared_ptr<Platform::TTcpConnection> connection, std::shared_ptr<bool> alive)
 {
+    QByteArray data; // every read reuses it: what is kept elsewhere is copied there
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
@@ -180,7 +181,6 @@ void TTCPMapper::ReadLoop(std::shared_ptr<Platform::TTcpConnection> connection, 
                 return;
             }
         }
-        QByteArray data;
         if (!connection->ReadWaiting(connection->BytesWaiting(), data)) {
             break;
         }

@@ -352,13 +352,16 @@ void TTCPServer::RunWorker(std::shared_ptr<TTCPServerConnection> record, std::sh
     m_view.WriteLog(QStringLiteral("CONNECTION ESTABLISHED"), ColourEstablished, peer);
     record->SetStatus(TConnectionStatus::Connected);
     m_connections.UpdateTCPConnectionData(0);
+    // One buffer for every read: the packet list copies what it keeps, and
+    // whoever else holds on to the bytes makes the next read take new memory.
+    QByteArray buffer;
     try {
         for (bool running = true; running;) {
             const int idle = IdleTimeout();
             switch (connection->Wait(idle > 0 ? 1000 : -1)) {
             case Platform::TTcpConnection::TWait::Readable:
                 record->Touch();
-                running = ReadStep(*record, session);
+                running = ReadStep(*record, session, buffer);
                 break;
             case Platform::TTcpConnection::TWait::TimedOut:
                 if (idle > 0 && ElapsedSince(record->LastActivity()) >= idle * 1000LL) {
@@ -386,7 +389,7 @@ void TTCPServer::RunWorker(std::shared_ptr<TTCPServerConnection> record, std::sh
     Tamb::HandOff::WakeUiThread();
 }
 
-bool TTCPServer::ReadStep(TTCPServerConnection& record, std::uint64_t session)
+bool TTCPServer::ReadStep(TTCPServerConnection& record, std::uint64_t session, QByteArray& data)
 {
     if (!record.Listed()) {
         return false; // the list was emptied under it: nobody shows this connection
@@ -399,7 +402,6 @@ bool TTCPServer::ReadStep(TTCPServerConnection& record, std::uint64_t session)
     const TPeer& peer = record.Peer();
     m_view.WriteLog(QStringLiteral("[ <- ] READING"), ColourReading, PeerText(peer));
     record.ReadData(Count32(waiting));
-    QByteArray data;
     if (!connection->ReadWaiting(waiting, data)) {
         return false;
     }

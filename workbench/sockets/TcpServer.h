@@ -142,8 +142,9 @@ private:
     bool TakeSlot();
     void RunWorker(std::shared_ptr<TTCPServerConnection> record, std::shared_ptr<std::atomic<bool>> ended,
                    std::uint64_t session);
-    // False when the connection must end.
-    bool ReadStep(TTCPServerConnection& record, std::uint64_t session);
+    // Reads what waits into `data` (the worker's own buffer) and acts on it;
+    // false when the connection must end.
+    bool ReadStep(TTCPServerConnection& record, std::uint64_t session, QByteArray& data);
     void WriteOutcome(const TReadResult& result, const QByteArray& data, qint64 sent);
     // Writes, then records the bytes the system accepted; false when not all went.
     bool SendReply(TTCPServerConnection& record, const QByteArray& reply);
