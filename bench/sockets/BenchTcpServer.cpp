@@ -146,6 +146,7 @@ double EchoSeconds(quint16 port, const std::function<void()>& waitWhile, std::at
         while (echoed < total) {
             const QByteArray got = client.Receive(std::min<qsizetype>(Chunk, total - echoed), std::chrono::seconds(30));
             if (got.isEmpty()) {
+                client.FinishSending(); // a stalled peer: the writer's send gives up too
                 break;
             }
             echoed += got.size();
