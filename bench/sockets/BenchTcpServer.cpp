@@ -306,7 +306,10 @@ void BenchMapperRelay()
 {
     TSocat destination;
     TSocat relay;
-    if (!destination.Start({QStringLiteral("fork")}, QStringLiteral("PIPE"))
+    // Blocks of one pipe buffer at most: with socat's default 8 KiB, a PIPE
+    // echo behind a relay now and then blocks writing into its own full
+    // pipe and stalls for good.
+    if (!destination.Start({QStringLiteral("fork")}, QStringLiteral("PIPE"), {QStringLiteral("-b"), QStringLiteral("4096")})
         || !relay.Start({QStringLiteral("fork")}, QStringLiteral("TCP:127.0.0.1:%1").arg(destination.port))) {
         std::fprintf(stderr, "socat did not start\n");
         return;
