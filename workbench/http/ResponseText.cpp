@@ -144,4 +144,21 @@ QString InShortLines(const QString& text, qsizetype width, bool* broken)
     return result.isNull() ? text : result;
 }
 
+QString PlainText(const QByteArray& body, const QByteArray& headerLines, bool* wrap)
+{
+    QString text = Shown(body, headerLines);
+    *wrap = text.size() <= kPlainWrapLimit;
+    if (*wrap) {
+        return text;
+    }
+    bool broken = false;
+    text = InShortLines(text, kPlainLineWidth, &broken);
+    if (broken) {
+        text += QStringLiteral("\n\n[Lines longer than %L1 characters are shown in parts of %L1; the Hex view "
+                               "and \"Export Response Body\" have them whole.]")
+                    .arg(kPlainLineWidth);
+    }
+    return text;
+}
+
 } // namespace Larkspan::ResponseText

@@ -44,6 +44,11 @@ inline constexpr qsizetype kPlainLineWidth = 2000;
 // `broken` tells whether any line was.
 QString InShortLines(const QString& text, qsizetype width, bool* broken = nullptr);
 
+// What the Plain view shows of a body: Shown, and for a text too long to
+// wrap, its long lines in parts with a closing line saying so. `wrap` tells
+// whether the text is short enough to be wrapped.
+QString PlainText(const QByteArray& body, const QByteArray& headerLines, bool* wrap);
+
 } // namespace ResponseText
 
 } // namespace Larkspan

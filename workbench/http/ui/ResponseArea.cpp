@@ -9,8 +9,11 @@
 #include "shell/ui/shared/HexView.h"
 
 
+#include <Tamb/SystemThreads/HandOff.h>
+
 #include <QButtonGroup>
 #include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -20,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <thread>
 
 namespace Larkspan {
 
@@ -46,6 +50,39 @@ void ShowPretty(TTextEditor* editor, const TPrettyResult& result)
         editor->insertAt(result.Note + u'\n', 0, 0);
         editor->setReadOnly(readOnly);
     }
+}
+
+// Bodies from this size on get their Plain text made on a worker.
+constexpr qsizetype kPlainLaterSize = ResponseText::kPlainWrapLimit;
+// Bytes of text the Plain view takes in per turn of the event loop.
+constexpr qsizetype kPlainPiece = 256 * 1024;
+
+// Appends `text` (UTF-8) to `editor` from `from` on, a piece per turn, until
+// all is in or `stale` is set. Nothing of it goes into the undo history.
+void AppendInPieces(QPointer<TTextEditor> editor, QByteArray text, std::shared_ptr<bool> stale, qsizetype from)
+{
+    if (editor == nullptr || *stale) {
+        return;
+    }
+    if (from == 0) {
+        editor->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0UL);
+        editor->SendScintilla(QsciScintilla::SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
+    }
+    qsizetype end = std::min(from + kPlainPiece, text.size());
+    // A piece ends between characters.
+    while (end < text.size() && end > from && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    const bool readOnly = editor->isReadOnly();
+    editor->setReadOnly(false);
+    editor->SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(end - from), text.constData() + from);
+    editor->setReadOnly(readOnly);
+    if (end < text.size()) {
+        QTimer::singleShot(0, editor, [editor, text, stale, end] { AppendInPieces(editor, text, stale, end); });
+        return;
+    }
+    editor->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    editor->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1UL);
 }
 
 QString Phase(double ms)
@@ -210,6 +247,7 @@ void TResponseArea::SetTimings(const THttpTimings& timings)
 void TResponseArea::ClearResponse()
 {
     m_viewsFilled.reset();
+    StopPlainFill();
     for (const auto* lazy : {m_sentHeaders.get(), m_headers.get(), m_plain.get(), m_pretty.get()}) {
         if (TTextEditor* editor = lazy->IfMade()) {
             editor->clear();
@@ -256,21 +294,14 @@ void TResponseArea::FillView(int view)
         break;
     case Plain: {
         TTextEditor* plain = PlainView();
-        QString text = ResponseText::Shown(m_current.Response, m_current.ResponseHeaders);
-        // Wrapping lays out the whole text at once, which holds the window
-        // for seconds on megabytes: a large body is shown unwrapped, its long
-        // lines in parts.
-        const bool wrap = text.size() <= ResponseText::kPlainWrapLimit;
+        StopPlainFill();
+        if (m_current.Response.size() >= kPlainLaterSize) {
+            FillPlainLater(plain);
+            break;
+        }
+        bool wrap = true;
+        const QString text = ResponseText::PlainText(m_current.Response, m_current.ResponseHeaders, &wrap);
         plain->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-        bool broken = false;
-        if (!wrap) {
-            text = ResponseText::InShortLines(text, ResponseText::kPlainLineWidth, &broken);
-        }
-        if (broken) {
-            text += QStringLiteral("\n\n[Lines longer than %L1 characters are shown in parts of %L1; the Hex view "
-                                   "and \"Export Response Body\" have them whole.]")
-                        .arg(ResponseText::kPlainLineWidth);
-        }
         plain->setText(text);
         plain->setCursorPosition(0, 0);
         break;
@@ -292,6 +323,36 @@ void TResponseArea::FillView(int view)
     default:
         break;
     }
+}
+
+void TResponseArea::StopPlainFill()
+{
+    if (m_plainFillStale) {
+        *m_plainFillStale = true;
+        m_plainFillStale.reset();
+    }
+}
+
+void TResponseArea::FillPlainLater(TTextEditor* plain)
+{
+    auto stale = std::make_shared<bool>(false);
+    m_plainFillStale = stale;
+    plain->clear();
+    plain->setCursorPosition(0, 0);
+    // Nobody waits for the worker: its text is handed over, or dropped when
+    // the program closes first.
+    std::thread([body = m_current.Response, headers = m_current.ResponseHeaders, editor = QPointer<TTextEditor>(plain),
+                 stale] {
+        bool wrap = true;
+        QByteArray text = ResponseText::PlainText(body, headers, &wrap).toUtf8();
+        Tamb::HandOff::PostToUiThread([editor, text = std::move(text), wrap, stale] {
+            if (editor == nullptr || *stale) {
+                return;
+            }
+            editor->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+            AppendInPieces(editor, text, stale, 0);
+        });
+    }).detach();
 }
 
 void TResponseArea::AlletoFormat(TTextEditor* editor, const QString& contentType)

@@ -79,6 +79,11 @@ private:
     std::unique_ptr<TLazyEditor> MakeLazyEditor(QWidget* parent, const QString& name, const QString& caption,
                                                 bool wordWrap = false);
     void FillView(int view);
+    // A large body's Plain text is made on a worker and goes into the view a
+    // piece per turn of the event loop, so the window never waits for all of it.
+    void FillPlainLater(TTextEditor* plain);
+    // The Plain text on its way, if any, is no longer wanted.
+    void StopPlainFill();
 
     const TRequestData& m_current;
     QTabWidget* m_pages = nullptr;
@@ -96,6 +101,7 @@ private:
     int m_currentView = Hex;
     bool m_locked = false;
     std::bitset<ViewCount> m_viewsFilled;
+    std::shared_ptr<bool> m_plainFillStale; // set when the Plain text on its way is no longer wanted
 };
 
 } // namespace Larkspan

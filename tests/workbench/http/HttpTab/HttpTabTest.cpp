@@ -546,6 +546,8 @@ private slots:
 
         ChooseView(TResponseArea::Plain);
         QVERIFY(Send(m_nginx.Url("/big.bin")));
+        // A large body's text comes in over several turns of the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(plain->text().endsWith(QStringLiteral("have them whole.]")), 20000);
         const QString shown = plain->text();
         QVERIFY(shown.size() < 9 * 1024 * 1024);
         const QString closing = shown.mid(shown.indexOf("\n\n[Only the first"));
