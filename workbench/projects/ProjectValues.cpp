@@ -130,7 +130,7 @@ bool DecodeBase64Pieces(TText value, TPut put)
     // Whole groups of four; the padded one last.
     const qsizetype whole = padding > 0 ? size - 4 : size;
     constexpr qsizetype kGroups = 16 * 1024;
-    std::array<char, kGroups * 3> bytes;
+    QByteArray bytes(kGroups * 3, Qt::Uninitialized);
     for (qsizetype start = 0; start < whole;) {
         const qsizetype end = std::min(whole, start + kGroups * 4);
         char* out = bytes.data();

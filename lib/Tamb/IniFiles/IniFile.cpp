@@ -652,6 +652,9 @@ void TIniFile::TPieceReader::EndLine()
 
 void TIniFile::TPieceReader::Expect(qsizetype bytes)
 {
+    // A rewrite keeps only the values it does not replace: few bytes.
+    if (!m_pending.isEmpty())
+        return;
     // Values of megabytes go into one buffer, written once.
     m_rawBytes.reserve(bytes);
     Platform::PreferHugePages(m_rawBytes.data(), static_cast<size_t>(m_rawBytes.capacity()));

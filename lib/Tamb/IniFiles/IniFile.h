@@ -152,7 +152,8 @@ public:
     TPieceReader() = default;
     TPieceReader(const QString& section, const QStringList& skipped);
 
-    // How many bytes are coming, as far as known: their room is made at once.
+    // How many bytes are coming, as far as known: room for the values is made
+    // at once.
     void Expect(qsizetype bytes);
     // The first piece holds the file's first three bytes, or all of it.
     void Feed(QByteArrayView piece);
