@@ -275,16 +275,24 @@ std::optional<QString> EditorText(TText value)
     Platform::PreferHugePages(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
     QChar* out = text.data();
     QStringDecoder utf8(QStringConverter::Utf8);
-    // Whether every line break so far is CR LF, checked while the text is at hand.
-    bool crlf = true;
-    bool afterCr = false;
+    // Whether every line break is CR LF, checked while the text is at hand:
+    // as many CRs as LFs, and a CR before every LF.
+    qsizetype crs = 0;
+    qsizetype lfs = 0;
+    bool crBeforeLf = true;
+    QChar last;
     const auto decode = [&](QByteArrayView bytes) {
-        const QChar* from = out;
-        out = utf8.appendToBuffer(out, bytes);
-        for (const QChar* c = from; c < out && crlf; ++c) {
-            crlf = afterCr == (*c == u'\n');
-            afterCr = *c == u'\r';
+        const QStringView part(out, utf8.appendToBuffer(out, bytes));
+        out += part.size();
+        if (part.isEmpty()) {
+            return;
         }
+        crs += part.count(u'\r');
+        for (qsizetype lf = part.indexOf(u'\n'); lf >= 0 && crBeforeLf; lf = part.indexOf(u'\n', lf + 1)) {
+            ++lfs;
+            crBeforeLf = (lf == 0 ? last : part[lf - 1]) == u'\r';
+        }
+        last = part.back();
     };
     if (!DecodeBase64Pieces(value, decode)) {
         return std::nullopt;
@@ -299,7 +307,7 @@ std::optional<QString> EditorText(TText value)
     if (text.size() < text.capacity() / 2) {
         text.squeeze();
     }
-    return crlf && !afterCr ? text : WithCrLf(text);
+    return crBeforeLf && crs == lfs ? text : WithCrLf(text);
 }
 
 } // namespace

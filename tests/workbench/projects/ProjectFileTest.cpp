@@ -204,14 +204,14 @@ TEST(ProjectValues, Base64AgreesWithQtsStrictCodec)
     }
 }
 
-TEST(ProjectValues, EditorTextsEncodedInSlicesMatchTheWholeText)
+TEST(ProjectValues, EditorTextsEncodedAndDecodedInSlicesMatchTheWholeText)
 {
     // Line breaks, surrogate pairs and lone surrogates at and around the
     // places where the text is cut into slices.
     const QString pieces[] = {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n"),
                               QStringLiteral("\n\r"), QStringLiteral("\U0001F600"), QString(QChar(0xD83D)),
                               QString(QChar(0xDE00)), QStringLiteral("\u00E9"), QStringLiteral("\u20AC")};
-    for (const qsizetype slice : {16 * 1024, 32 * 1024}) {
+    for (const qsizetype slice : {16 * 1024, 32 * 1024, 48 * 1024}) {
         for (qsizetype offset = -3; offset <= 2; ++offset) {
             for (const QString& piece : pieces) {
                 QString text(slice + offset, u'a');
@@ -219,8 +219,15 @@ TEST(ProjectValues, EditorTextsEncodedInSlicesMatchTheWholeText)
                 QString crlf = text;
                 crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
                 crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-                ASSERT_TRUE(ProjectValues::EncodeEditorText(text) == QString::fromLatin1(crlf.toUtf8().toBase64()))
+                const QByteArray utf8 = crlf.toUtf8();
+                const QString encoded = ProjectValues::EncodeEditorText(text);
+                ASSERT_TRUE(encoded == QString::fromLatin1(utf8.toBase64()))
                     << slice + offset << " " << piece.toStdU16String().size();
+                // Read back with the line breaks it had, from text or from bytes.
+                const QByteArray plain = text.toUtf8().toBase64();
+                const QString expected = QString::fromUtf8(utf8);
+                ASSERT_TRUE(ProjectValues::DecodeEditorText(QString::fromLatin1(plain)) == expected);
+                ASSERT_TRUE(ProjectValues::DecodeEditorText(QByteArrayView(plain)) == expected);
             }
         }
     }
