@@ -63,7 +63,12 @@ void Append(QByteArray& bytes, QStringView text)
 {
     const qsizetype start = bytes.size();
     bytes.resize(start + text.size());
-    char* out = bytes.data() + start;
+    const char* end = Write(bytes.data() + start, text);
+    bytes.truncate(end - bytes.constData());
+}
+
+char* Write(char* out, QStringView text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const int byte = ByteOf(c);
@@ -72,7 +77,7 @@ void Append(QByteArray& bytes, QStringView text)
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
     }
-    bytes.truncate(out - bytes.constData());
+    return out;
 }
 
 } // namespace Tamb::AnsiCodePage

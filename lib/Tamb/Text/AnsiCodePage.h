@@ -23,5 +23,8 @@ bool CanEncode(QStringView text);
 QByteArray Encode(QStringView text);
 // The same, appended to `bytes`.
 void Append(QByteArray& bytes, QStringView text);
+// The same, written at `out`, which has room for text.size() bytes; returns
+// the end of what was written.
+char* Write(char* out, QStringView text);
 
 } // namespace Tamb::AnsiCodePage

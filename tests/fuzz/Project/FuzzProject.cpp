@@ -1,6 +1,7 @@
 // Project files: any bytes are read or refused without crashing; what is read
 // stays within the controls' ranges, and writing it, reading it back and
-// writing again gives the same bytes.
+// writing again gives the same bytes. Read piece by piece, as files are, the
+// bytes give the same project.
 #include "projects/ProjectFile.h"
 #include "projects/ProjectKeys.h"
 
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     const QByteArray first = Written(read.Data);
+    Tamb::TIniFile::TPieceReader reader;
+    reader.Feed(bytes);
+    const TProjectRead pieces = ProjectFile::Read(reader.Finish());
+    if (Written(pieces.Data) != first || pieces.DamagedKeys != read.DamagedKeys)
+        std::abort();
     const TProjectRead again = ProjectFile::ReadBytes(first);
     if (!again.DamagedKeys.isEmpty() || !again.TemplatesError.isEmpty())
         std::abort();

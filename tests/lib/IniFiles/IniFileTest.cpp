@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,68 @@ TEST(IniFile, MalformedInputReadsWithoutFailing)
     }
     // A key before any section belongs to no section a program asks for.
     EXPECT_FALSE(TIniFile::FromBytes("no section=1\n").ValueExists("", "no section"));
+}
+
+// Reads `file` as a rewrite of `keys` in "S" would, handed over in pieces of
+// `size` bytes after a first one holding the byte-order mark.
+TIniFile ReadForRewrite(const QByteArray& file, qsizetype size, const QStringList& keys)
+{
+    TIniFile::TPieceReader reader(QStringLiteral("S"), keys);
+    qsizetype at = std::min<qsizetype>(3, file.size());
+    reader.Feed(QByteArrayView(file).first(at));
+    for (; at < file.size(); at += size) {
+        reader.Feed(QByteArrayView(file).sliced(at, std::min(size, file.size() - at)));
+    }
+    return reader.Finish();
+}
+
+TEST(IniFile, ARewriteWrittenInPiecesGivesTheBytesOfAWholeOne)
+{
+    const QByteArray long1252 = QByteArray(70000, 'v') + "é";
+    const QByteArray files[] = {
+        QByteArray(),
+        Crlf("; c=1\n[Other]\nk=other\n\n[S]\nk=old\n x = spaced \nK=second\n[s]\nnew=kept\n[S]\ny=1"),
+        "[S]\rk=a\r\r\n[T]\nk=b\n[S]\nother=" + long1252 + "\r\nk=late\r\n",
+        "k=before any section\n[x=y]\n[S]\n;k=comment\n[k=bracketed\n =blank name\nk\nK =" + long1252 + "\r",
+        "\xEF\xBB\xBF[S]\r\nk=\xC3\xA9t\xC3\xA9\r\nfar=\xE6\x97\xA5" + QByteArray(70000, 'w') + "\xE2\x82\xAC\r\n",
+        QByteArray("\xFF\xFE[\0S\0]\0\n\0k\0=\0o\0l\0d\0", 20),
+        Crlf("[Other]\nx=1"),
+    };
+    const QStringList keys = {QStringLiteral("k"), QStringLiteral("new"), QStringLiteral("y")};
+    for (const QByteArray& file : files) {
+        for (const qsizetype size : {1, 2, 5, 4096, 1 << 20}) {
+            TIniFile whole = TIniFile::FromBytes(file);
+            TIniFile pieces = ReadForRewrite(file, size, keys);
+            EXPECT_EQ(pieces.Encoding(), whole.Encoding());
+            const bool wide = whole.Encoding() == TIniEncoding::Utf16LE || whole.Encoding() == TIniEncoding::Utf16BE;
+            if (!wide && whole.ValueExists(QStringLiteral("S"), QStringLiteral("k"))) {
+                EXPECT_THROW(pieces.ToBytes(), EIniFileError) << "a skipped value left unwritten";
+            }
+            for (const QString& key : keys) {
+                const QString value = key + QStringLiteral(" \u00E9\u20AC");
+                whole.WriteString(QStringLiteral("S"), key, value);
+                pieces.WriteString(QStringLiteral("S"), key, value);
+            }
+            whole.WriteString(QStringLiteral("S"), QStringLiteral("big"), QString(100000, u'b'));
+            pieces.WriteAscii(QStringLiteral("S"), QStringLiteral("big"), [](const auto& put) {
+                for (int i = 0; i < 4; ++i) {
+                    put(QByteArray(25000, 'b'));
+                }
+            });
+            const QByteArray expected = whole.ToBytes();
+            EXPECT_EQ(pieces.ToBytes(), expected) << size << " " << file.left(40).toStdString();
+            QByteArray written;
+            int writes = 0;
+            EXPECT_TRUE(pieces.WriteTo([&](QByteArrayView piece) {
+                written.append(piece);
+                ++writes;
+                return true;
+            }));
+            EXPECT_EQ(written, expected);
+            EXPECT_GE(writes, static_cast<int>(expected.size() / (64 * 1024)));
+            EXPECT_FALSE(pieces.WriteTo([](QByteArrayView) { return false; }));
+        }
+    }
 }
 
 class IniFileOnDisk : public ::testing::Test {

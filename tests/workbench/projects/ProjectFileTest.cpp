@@ -204,6 +204,35 @@ TEST(ProjectValues, Base64AgreesWithQtsStrictCodec)
     }
 }
 
+TEST(ProjectValues, EditorTextsEncodedAndDecodedInSlicesMatchTheWholeText)
+{
+    // Line breaks, surrogate pairs and lone surrogates at and around the
+    // places where the text is cut into slices.
+    const QString pieces[] = {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n"),
+                              QStringLiteral("\n\r"), QStringLiteral("\U0001F600"), QString(QChar(0xD83D)),
+                              QString(QChar(0xDE00)), QStringLiteral("\u00E9"), QStringLiteral("\u20AC")};
+    for (const qsizetype slice : {16 * 1024, 32 * 1024, 48 * 1024}) {
+        for (qsizetype offset = -3; offset <= 2; ++offset) {
+            for (const QString& piece : pieces) {
+                QString text(slice + offset, u'a');
+                text += piece + QStringLiteral("b\rc") + piece;
+                QString crlf = text;
+                crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+                crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+                const QByteArray utf8 = crlf.toUtf8();
+                const QString encoded = ProjectValues::EncodeEditorText(text);
+                ASSERT_TRUE(encoded == QString::fromLatin1(utf8.toBase64()))
+                    << slice + offset << " " << piece.toStdU16String().size();
+                // Read back with the line breaks it had, from text or from bytes.
+                const QByteArray plain = text.toUtf8().toBase64();
+                const QString expected = QString::fromUtf8(utf8);
+                ASSERT_TRUE(ProjectValues::DecodeEditorText(QString::fromLatin1(plain)) == expected);
+                ASSERT_TRUE(ProjectValues::DecodeEditorText(QByteArrayView(plain)) == expected);
+            }
+        }
+    }
+}
+
 TEST(ProjectFile, MethodKeepsTheLowEightBits)
 {
     const auto method = [](const char* value) {
@@ -297,6 +326,82 @@ TEST(ProjectFile, FilesThatAreNoIniTextAreRefused)
     EXPECT_FALSE(ProjectFile::Save(binary, TProjectData{}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadFileBytes(binary), refused.first());
+}
+
+// What a save into `path` writes, the file read whole and written whole.
+QByteArray SavedWhole(const QString& path, const TProjectData& data)
+{
+    Tamb::TIniFile ini = ProjectFile::ParseIni(ReadFileBytes(path));
+    ProjectFile::Write(ini, data);
+    return ini.ToBytes();
+}
+
+TEST(ProjectFile, SavingIntoAFileGivesTheBytesOfTheWholeFileRewritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("merge.ini"));
+    // Larger than a piece the file is read in, with characters across its ends.
+    const QByteArray longUtf8 = QByteArray(100, 'a') + QByteArray(300000, 'x').replace("xxxxx", "x\xE2\x82\xACx");
+    const QByteArray longAnsi = QByteArray(300000, 'y').replace("yyy", "y\xE9y");
+    const QByteArray base64 = QByteArray(700000, 'z').toBase64();
+    const QByteArray files[] = {
+        "; by hand\r\n[Mine]\r\nkeep=1\r\nNet body=not ours\r\n\r\n[last session]\r\nnet BODY=" + base64
+            + "\r\nCustom=" + longAnsi + "\rNet body=second\nNet URL=old\r\n[Later]\r\nx=" + longAnsi,
+        "\xEF\xBB\xBF[Last session]\nForeign=" + longUtf8 + "\nNet headers=" + base64 + "\n[Last session]\nNet URL=u",
+        "[Other]\r\nx=1",
+        QByteArray("\xFF\xFE[\0L\0a\0s\0t\0 \0s\0e\0s\0s\0i\0o\0n\0]\0\n\0k\0=\0\xE9\0", 36),
+    };
+    TProjectData ansi;
+    ansi.Http.Body = QString(200000, u'\u00E9') + QStringLiteral("\nlast\r");
+    ansi.Http.Url = QStringLiteral("new");
+    TProjectData wide = OddProject();
+    wide.TcpClient.Send.Text = QString(150000, u'\u4E2D');
+    for (const QByteArray& file : files) {
+        for (const TProjectData& data : {ansi, wide}) {
+            ASSERT_TRUE(WriteFileBytes(path, file));
+            const QByteArray expected = SavedWhole(path, data);
+            QString error;
+            ASSERT_TRUE(ProjectFile::Save(path, data, &error)) << error.toStdString();
+            EXPECT_TRUE(ReadFileBytes(path) == expected) << file.left(30).toStdString();
+            // Read back as a project, it is what was saved.
+            EXPECT_TRUE(ProjectFile::ReadFile(path).Data.TcpClient.Send.Text == data.TcpClient.Send.Text);
+        }
+    }
+    // What is not the project's stays, duplicates of its keys included.
+    const QByteArray merged = ReadFileBytes(path);
+    EXPECT_TRUE(merged.startsWith("\xFF\xFE")) << "a UTF-16 file stays one";
+    ASSERT_TRUE(WriteFileBytes(path, files[0]));
+    ASSERT_TRUE(ProjectFile::Save(path, ansi));
+    const QByteArray saved = ReadFileBytes(path);
+    EXPECT_TRUE(
+        saved.startsWith("; by hand\r\n[Mine]\r\nkeep=1\r\nNet body=not ours\r\n\r\n[last session]\r\nnet BODY="));
+    EXPECT_TRUE(saved.contains("\r\nCustom=" + longAnsi + "\r\nNet body=second\r\nNet URL=new\r\n"));
+    EXPECT_FALSE(saved.contains(base64));
+    EXPECT_TRUE(saved.endsWith("[Later]\r\nx=" + longAnsi + "\r\n"));
+}
+
+TEST(ProjectFile, ASaveRefusesAFileWhoseTextBreaksAnywhere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.ini"));
+    const QByteArray start = "\xEF\xBB\xBF[Last session]\r\nNet body=" + QByteArray(300000, 'x');
+    const QByteArray bad[] = {
+        start + "\xE2\x82",                       // cut off by the end
+        start.left(262143) + "\xE2\x82(" + start.mid(262143), // broken where the first piece ends
+        start + "\r\nNet URL=\xED\xA0\x80",      // a surrogate
+        QByteArray("[Last session]\r\nNet body=") + QByteArray(300000, 'x') + QByteArray("\0", 1),
+    };
+    for (const QByteArray& file : bad) {
+        ASSERT_TRUE(WriteFileBytes(path, file));
+        QString error;
+        EXPECT_FALSE(ProjectFile::Save(path, TProjectData{}, &error));
+        EXPECT_EQ(error, QStringLiteral("The file is not a project: it does not hold INI text."));
+        EXPECT_EQ(ReadFileBytes(path), file);
+        EXPECT_THROW(ProjectFile::ReadFile(path), EProjectRefused);
+    }
+    const QByteArray good = start.left(262143) + "\xE2\x82\xAC" + start.mid(262143);
+    ASSERT_TRUE(WriteFileBytes(path, good));
+    EXPECT_TRUE(ProjectFile::Save(path, TProjectData{}));
 }
 
 TEST(ProjectFile, SavingKeepsOtherSectionsPermissionsAndLinks)

@@ -338,7 +338,8 @@ void TProjectDocument::WriteRecoveryCopy()
             ini.WriteString(kRecoverySection, kRecoveryPathKey, m_main.DocumentPath());
         }
         QString error;
-        if (!Platform::WriteFileAtomically(RecoveryPath(), ini.ToBytes(), true, &error)) {
+        const auto produce = [&ini](const Platform::TAtomicWrite& write) { return ini.WriteTo(write); };
+        if (!Platform::WriteFileAtomically(RecoveryPath(), produce, true, &error)) {
             m_main.AddLog(QStringLiteral("Could not write the recovery copy: ") + error, TLogLevel::Warning);
         }
     } catch (const Tamb::EIniFileError& error) {

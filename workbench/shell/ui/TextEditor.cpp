@@ -141,6 +141,12 @@ void TTextEditor::SetWordWrap(bool wrap)
     setWrapMode(wrap ? WrapWord : WrapNone);
 }
 
+QString TTextEditor::text() const
+{
+    // The document's bytes in one piece, ending in a NUL.
+    return bytesAsText(reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER)));
+}
+
 QStringList TTextEditor::Lines() const
 {
     QString all = text();

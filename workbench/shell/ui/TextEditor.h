@@ -44,6 +44,12 @@ public:
     bool IsDataEditor() const { return m_dataEditor; }
     void SetDataEditor(bool dataEditor) { m_dataEditor = dataEditor; }
 
+    // The whole text, as QsciScintilla::text gives it, read from the editor's
+    // own bytes where they lie rather than copied out first: editor texts
+    // may be megabytes.
+    QString text() const;
+    using QsciScintilla::text;
+
     // The text as a list of lines and back (a final line break adds no line).
     QStringList Lines() const;
     void SetLines(const QStringList& lines);

@@ -306,6 +306,22 @@ private slots:
         QCOMPARE(response.text(), QStringLiteral("body"));
     }
 
+    void TextReadInPlaceIsTheTextCopiedOut()
+    {
+        TTextEditor editor;
+        editor.setText(QStringLiteral("caf\u00E9 \u20AC\r\n\U0001F600 end"));
+        // An edit in the middle leaves Scintilla's gap there.
+        editor.insertAt(QStringLiteral("mid \u4E2D"), 0, 2);
+        const QString copied = editor.QsciScintilla::text();
+        QCOMPARE(copied, QStringLiteral("camid \u4E2Df\u00E9 \u20AC\r\n\U0001F600 end"));
+        QCOMPARE(editor.text(), copied);
+        editor.insertAt(QStringLiteral("x"), 1, 0);
+        QCOMPARE(editor.text(), editor.QsciScintilla::text());
+        QCOMPARE(editor.text(1), QStringLiteral("x\U0001F600 end"));
+        editor.clear();
+        QCOMPARE(editor.text(), QString());
+    }
+
     void OpenAndSaveFiles()
     {
         QTemporaryDir dir;
