@@ -1,6 +1,7 @@
 #include "http/HttpClient.h"
 
 #include "platform/CurlLibrary.h"
+#include "platform/HugePages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,23 +35,33 @@ struct TTransfer {
     TClock::time_point lastActivity = TClock::now();
 };
 
-// Room for `needed` bytes: at least double what is there (so a large body is
-// not copied over and over), never beyond what the server announced or the
-// limit allows.
+// Room for `needed` bytes: all the server announced at once (address space
+// only: pages come as the body fills them), else at least double what is
+// there (so a large body is not copied over and over); never beyond the limit.
 void Grow(TTransfer& transfer, qsizetype needed)
 {
     QByteArray& body = *transfer.response;
     if (body.capacity() >= needed) {
         return;
     }
-    qint64 target = std::max<qint64>({needed, 2 * qint64(body.size()), kFirstBlock});
     if (transfer.announced >= needed) {
-        target = std::min(target, transfer.announced);
+        try {
+            body.reserve(static_cast<qsizetype>(std::min(transfer.announced, transfer.maxBytes)));
+        } catch (const std::bad_alloc&) {
+            // No room for the whole claim: grow with what actually comes.
+            transfer.announced = -1;
+        }
     }
-    target = std::min(target, transfer.maxBytes);
-    // Large blocks are moved, not copied, when they grow. (Asking for large
-    // pages here made the system copy them: twice the body at the peak.)
-    body.reserve(static_cast<qsizetype>(target));
+    if (transfer.announced >= needed) {
+        // A block that never moves again fills on huge pages: page by page,
+        // filling a large body costs more than receiving it. (A block that
+        // still grows is left alone: moving huge pages made the system copy
+        // them, twice the body at the peak.)
+        Platform::PreferHugePages(body.data() + body.size(), static_cast<size_t>(body.capacity() - body.size()));
+        return;
+    }
+    const qint64 target = std::max<qint64>({needed, 2 * qint64(body.size()), kFirstBlock});
+    body.reserve(static_cast<qsizetype>(std::min(target, transfer.maxBytes)));
 }
 
 QString OutOfMemoryMessage(const TTransfer& transfer)
@@ -364,6 +375,11 @@ THttpExchange THttpClient::Perform(TWorkType work, const QByteArray& url, const 
     Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
     Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     Curl().slist_free_all(headerList);
+    // Room the body did not fill (a server announced more than it sent) is
+    // given back: a claim never holds memory.
+    if (response.capacity() - response.size() > kFirstBlock) {
+        response.squeeze();
+    }
 
     exchange.SentHeaders = HeaderLinesOf(transfer.sentBlock);
     exchange.ReceivedHeaders = transfer.receivedHeaders;
