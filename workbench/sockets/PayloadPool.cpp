@@ -50,8 +50,8 @@ void TPayloadPool::SetErrorHandler(std::function<void(const QString&)> handler)
 int TPayloadPool::NewOwner()
 {
     std::lock_guard lock(m_mutex);
-    m_openChunk.push_back(-1);
-    return static_cast<int>(m_openChunk.size() - 1);
+    m_open.emplace_back();
+    return static_cast<int>(m_open.size() - 1);
 }
 
 void TPayloadPool::Report(const QString& message)
@@ -101,6 +101,20 @@ void TPayloadPool::Write(TChunk& chunk, const QByteArray& data)
     m_inMemory += data.size();
 }
 
+void TPayloadPool::Seal(TOpenChunk& open)
+{
+    if (open.Chunk < 0) {
+        return;
+    }
+    TChunk& chunk = m_chunks[static_cast<std::size_t>(open.Chunk)];
+    open.Chunk = -1;
+    // Counted while staged; Write counts what goes into the file.
+    m_inMemory -= chunk.Used;
+    chunk.Used = 0;
+    Write(chunk, open.Staged);
+    open.Staged.resize(0);
+}
+
 TPayloadPool::TRef TPayloadPool::Put(int owner, const QByteArray& data)
 {
     std::lock_guard lock(m_mutex);
@@ -108,15 +122,23 @@ TPayloadPool::TRef TPayloadPool::Put(int owner, const QByteArray& data)
     ref.Size = Clamp32(data.size());
     if (data.size() >= OwnChunkFrom) {
         ref.Chunk = NewChunk(owner, data.size());
+        Write(m_chunks[ref.Chunk], data);
     } else {
-        qint64& open = m_openChunk[static_cast<std::size_t>(owner)];
-        if (open < 0 || m_chunks[static_cast<std::size_t>(open)].Used + data.size() > ChunkSize) {
-            open = NewChunk(owner, ChunkSize);
+        TOpenChunk& open = m_open[static_cast<std::size_t>(owner)];
+        if (open.Chunk >= 0 && m_chunks[static_cast<std::size_t>(open.Chunk)].Used + data.size() > ChunkSize) {
+            Seal(open);
         }
-        ref.Chunk = static_cast<std::uint32_t>(open);
-        ref.Offset = m_chunks[static_cast<std::size_t>(open)].Used;
+        if (open.Chunk < 0) {
+            open.Chunk = NewChunk(owner, ChunkSize);
+            open.Staged.reserve(ChunkSize);
+        }
+        TChunk& chunk = m_chunks[static_cast<std::size_t>(open.Chunk)];
+        ref.Chunk = static_cast<std::uint32_t>(open.Chunk);
+        ref.Offset = chunk.Used;
+        open.Staged.append(data);
+        chunk.Used += ref.Size;
+        m_inMemory += data.size();
     }
-    Write(m_chunks[ref.Chunk], data);
     SpillOverBudget();
     return ref;
 }
@@ -134,6 +156,16 @@ void TPayloadPool::SpillOverBudget()
 
 bool TPayloadPool::Spill(TChunk& chunk)
 {
+    // A chunk still filling goes into the memory file first, closed.
+    if (chunk.Owner >= 0 && !chunk.Released) {
+        TOpenChunk& open = m_open[static_cast<std::size_t>(chunk.Owner)];
+        if (open.Chunk >= 0 && &m_chunks[static_cast<std::size_t>(open.Chunk)] == &chunk) {
+            Seal(open);
+            if (chunk.Lost) {
+                return true; // nothing left in memory to move
+            }
+        }
+    }
     QString error;
     if (m_file == nullptr) {
         m_file = Platform::TSpillFile::Create(m_spillFolder, error);
@@ -167,12 +199,6 @@ bool TPayloadPool::Spill(TChunk& chunk)
         Report(QStringLiteral("Packet data beyond the memory budget stays in memory: %1").arg(error));
         return false;
     }
-    // A chunk that was still being filled is closed: its owner opens a new one.
-    for (qint64& open : m_openChunk) {
-        if (open >= 0 && &m_chunks[static_cast<std::size_t>(open)] == &chunk) {
-            open = -1;
-        }
-    }
     m_memory->Discard(chunk.MemoryOffset, chunk.Capacity);
     m_inMemory -= chunk.Used;
     m_onDisk += chunk.Used;
@@ -194,6 +220,10 @@ QByteArray TPayloadPool::Get(const TRef& ref) const
     if (chunk.FileOffset >= 0) {
         return m_file->Read(chunk.FileOffset + ref.Offset, ref.Size);
     }
+    const TOpenChunk& open = m_open[static_cast<std::size_t>(chunk.Owner)];
+    if (open.Chunk == static_cast<qint64>(ref.Chunk)) {
+        return open.Staged.mid(ref.Offset, ref.Size);
+    }
     return m_memory->Read(chunk.MemoryOffset + ref.Offset, ref.Size);
 }
 
@@ -213,7 +243,9 @@ void TPayloadPool::Release(int owner)
         }
         chunk.Released = true;
     }
-    m_openChunk[static_cast<std::size_t>(owner)] = -1;
+    TOpenChunk& open = m_open[static_cast<std::size_t>(owner)];
+    open.Chunk = -1;
+    open.Staged.resize(0);
     // Once nothing is left at all, the chunk table and the files start over.
     if (std::all_of(m_chunks.begin(), m_chunks.end(), [](const TChunk& chunk) { return chunk.Released; })) {
         m_chunks.clear();

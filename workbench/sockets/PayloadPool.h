@@ -22,7 +22,9 @@ namespace Larkspan {
 // large one has its own). Chunks in memory live in a memory file rather than
 // in arrays of their own: writing into it lets the system hand out whole pages
 // at once, where filling fresh arrays pays a fault for every page, and the
-// caller's buffer is never kept, so it can be reused for the next read. Once
+// caller's buffer is never kept, so it can be reused for the next read. A
+// list's chunk of small payloads fills in a buffer of the list's own and goes
+// into the file in one write when it is full, not a write per payload. Once
 // the chunks in memory exceed the budget, the oldest go to a scratch file
 // that only this run of the program can see, so memory follows the budget,
 // not the traffic, and every byte can still be read back. Any thread; workers
@@ -72,7 +74,14 @@ private:
     };
 
     std::uint32_t NewChunk(int owner, qsizetype capacity);
+    struct TOpenChunk {
+        qint64 Chunk = -1;  // the chunk small payloads go into, -1 none
+        QByteArray Staged;  // its bytes, not yet in the memory file (reused)
+    };
+
     void Write(TChunk& chunk, const QByteArray& data);
+    // Writes the owner's open chunk into the memory file and closes it.
+    void Seal(TOpenChunk& open);
     void SpillOverBudget();
     bool Spill(TChunk& chunk);
     void Report(const QString& message);
@@ -82,7 +91,7 @@ private:
     QString m_spillFolder;
     std::function<void(const QString&)> m_onError;
     std::deque<TChunk> m_chunks;
-    std::vector<qint64> m_openChunk; // per owner: the chunk small payloads go into, -1 none
+    std::vector<TOpenChunk> m_open; // per owner
     std::size_t m_oldestInMemory = 0;
     qint64 m_inMemory = 0;
     qint64 m_onDisk = 0;
