@@ -159,6 +159,14 @@ QStringList TTextEditor::Lines() const
     return lines;
 }
 
+void TTextEditor::setText(const QString& text)
+{
+    const bool collecting = SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    QsciScintilla::setText(text);
+    SendScintilla(SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(collecting));
+}
+
 void TTextEditor::SetLines(const QStringList& lines)
 {
     setText(lines.join(QLatin1Char('\n')));

@@ -48,6 +48,9 @@ public:
     // own bytes where they lie rather than copied out first: editor texts
     // may be megabytes.
     QString text() const;
+    // Replaces the text and clears the undo history, as QsciScintilla's does,
+    // without copying the old and the new text into that history first.
+    void setText(const QString& text) override;
     using QsciScintilla::text;
 
     // The text as a list of lines and back (a final line break adds no line).

@@ -322,6 +322,27 @@ private slots:
         QCOMPARE(editor.text(), QString());
     }
 
+    // A new text clears the history, and what is typed afterwards can be
+    // taken back again; a history the program switched off stays off.
+    void SetTextClearsTheHistoryAndKeepsItsCollection()
+    {
+        TTextEditor editor;
+        editor.setText(QStringLiteral("first"));
+        editor.insertAt(QStringLiteral("typed "), 0, 0);
+        QVERIFY(editor.isUndoAvailable());
+        editor.setText(QStringLiteral("second"));
+        QVERIFY(!editor.isUndoAvailable());
+        QCOMPARE(editor.text(), QStringLiteral("second"));
+        editor.insertAt(QStringLiteral("again "), 0, 0);
+        QVERIFY(editor.isUndoAvailable());
+        editor.undo();
+        QCOMPARE(editor.text(), QStringLiteral("second"));
+
+        editor.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0UL);
+        editor.setText(QStringLiteral("third"));
+        QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETUNDOCOLLECTION), 0L);
+    }
+
     void OpenAndSaveFiles()
     {
         QTemporaryDir dir;
