@@ -14,29 +14,50 @@
 namespace Larkspan::ProjectValues {
 namespace {
 
+// Whether every line break in `text` is already CR LF.
+bool AllCrLf(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            return false;
+        }
+        if (c == u'\r') {
+            if (i + 1 == text.size() || text[i + 1] != u'\n') {
+                return false;
+            }
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Appends `text` to `into` with every line break as CR LF.
+void AppendWithCrLf(QStringView text, QString& into)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            into += c;
+            continue;
+        }
+        into += QLatin1StringView("\r\n");
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+        }
+    }
+}
+
 // Every line break as CR LF.
 QString WithCrLf(const QString& text)
 {
     // Editor texts mostly have CR LF throughout already.
-    const qsizetype pairs = text.count(QStringLiteral("\r\n"));
-    if (text.count(u'\r') == pairs && text.count(u'\n') == pairs) {
+    if (AllCrLf(text)) {
         return text;
     }
     QString result;
     result.reserve(text.size() + text.size() / 32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-            }
-            result += QStringLiteral("\r\n");
-        } else if (c == u'\n') {
-            result += QStringLiteral("\r\n");
-        } else {
-            result += c;
-        }
-    }
+    AppendWithCrLf(text, result);
     return result;
 }
 
@@ -80,23 +101,6 @@ QString ToBase64(QByteArrayView bytes)
     return QString::fromLatin1(text);
 }
 
-// Whether every line break in `text` is already CR LF.
-bool AllCrLf(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\n') {
-            return false;
-        }
-        if (c == u'\r') {
-            if (i + 1 == text.size() || text[i + 1] != u'\n') {
-                return false;
-            }
-            ++i;
-        }
-    }
-    return true;
-}
 
 char16_t Unit(QChar c)
 {
@@ -234,17 +238,7 @@ void WriteEditorText(QStringView text, const std::function<void(QByteArrayView p
         text = text.sliced(take);
         if (!AllCrLf(slice)) {
             crlf.resize(0);
-            for (qsizetype i = 0; i < slice.size(); ++i) {
-                const QChar c = slice[i];
-                if (c != u'\r' && c != u'\n') {
-                    crlf += c;
-                    continue;
-                }
-                crlf += QLatin1StringView("\r\n");
-                if (c == u'\r' && i + 1 < slice.size() && slice[i + 1] == u'\n') {
-                    ++i;
-                }
-            }
+            AppendWithCrLf(slice, crlf);
             slice = crlf;
         }
         // As QString::toUtf8 has it, a lone surrogate included.
